@@ -1,0 +1,536 @@
+// The formatter: one printf-style format applied to one argument, a number or
+// a text, into a fixed buffer of output_size bytes.
+//
+// Every format text has a defined result, because formats come from patch
+// files that people share.  All output goes through one bounded sink, so the
+// 999-byte limit and the zero byte that ends a result are handled in one place,
+// and no width or precision can make the work grow past what the buffer shows.
+#ifndef QUORFEL_FORMAT_H
+#define QUORFEL_FORMAT_H
+
+#include <locale.h>
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace quorfel {
+
+// Room for 999 characters and the terminating zero.
+constexpr size_t output_size = 1000;
+constexpr size_t output_limit = output_size - 1;
+
+// A number arrives with both forms: the wrapped integer for the integer and
+// text conversions, the value as it came for the floating ones.
+struct argument
+{
+    const char *text; // a symbol's text; null for a number
+    int32_t integer;
+    double real;
+};
+
+// Truncate toward zero to 64 bits and keep the low 32; NaN, infinities and
+// magnitudes of 2^63 or more give 0.  Written so that no input is undefined.
+inline int32_t integer_from_float(double v)
+{
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0))
+        return 0;
+    uint32_t low = (uint32_t)(uint64_t)(int64_t)v;
+    return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
+}
+
+inline argument number_argument(double value)
+{
+    return argument{nullptr, integer_from_float(value), value};
+}
+
+inline argument integer_argument(int32_t value)
+{
+    return argument{nullptr, value, (double)value};
+}
+
+inline argument text_argument(const char *text)
+{
+    return argument{text ? text : "", 0, 0.0};
+}
+
+namespace detail {
+
+// The one place where output is bounded.  Bytes past the limit are dropped,
+// the first zero byte ends the text, and once either happens nothing more
+// can change the result, so the caller may stop.
+class sink
+{
+public:
+    explicit sink(char *buf) : buf_(buf) {}
+
+    bool stopped() const { return stopped_; }
+    size_t room() const { return output_limit - len_; }
+    char *cursor() { return buf_ + len_; }
+
+    void put(const char *s, size_t n)
+    {
+        if (stopped_)
+            return;
+        size_t r = room();
+        if (n <= r) {
+            memcpy(buf_ + len_, s, n);
+            len_ += n;
+            return;
+        }
+        memcpy(buf_ + len_, s, r);
+        len_ += r;
+        overflow((unsigned char)s[r]);
+    }
+
+    void put_char(char c)
+    {
+        if (stopped_)
+            return;
+        if (c == '\0')
+            stopped_ = true;
+        else if (len_ < output_limit)
+            buf_[len_++] = c;
+        else
+            overflow((unsigned char)c);
+    }
+
+    void fill(char c, uint64_t n)
+    {
+        if (stopped_ || n == 0)
+            return;
+        size_t r = room();
+        if (n <= r) {
+            memset(buf_ + len_, c, (size_t)n);
+            len_ += (size_t)n;
+            return;
+        }
+        memset(buf_ + len_, c, r);
+        len_ += r;
+        overflow((unsigned char)c);
+    }
+
+    // Takes in text already written at cursor(): `written` bytes are there,
+    // `total` is what the field would hold without the limit.  Only ASCII
+    // reaches here, so the dropped byte never splits a character.
+    void commit(size_t written, uint64_t total)
+    {
+        len_ += written;
+        if (total > written)
+            overflow('0');
+    }
+
+    // Ends the text; a cut that would split a UTF-8 character drops it whole.
+    size_t finish()
+    {
+        if (dropped_continuation_) {
+            for (size_t back = 1; back <= 3 && back <= len_; ++back) {
+                unsigned char b = (unsigned char)buf_[len_ - back];
+                if ((b & 0xc0) == 0x80)
+                    continue;
+                size_t need = b >= 0xf0 && b < 0xf8 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
+                if (need > back)
+                    len_ -= back;
+                break;
+            }
+        }
+        buf_[len_] = '\0';
+        return len_;
+    }
+
+private:
+    void overflow(unsigned char first_dropped)
+    {
+        stopped_ = true;
+        dropped_continuation_ = (first_dropped & 0xc0) == 0x80;
+    }
+
+    char *buf_;
+    size_t len_ = 0;
+    bool stopped_ = false;
+    bool dropped_continuation_ = false;
+};
+
+// Widths and precisions saturate here: far beyond anything the buffer can
+// show, yet small enough that sums of them cannot overflow.
+constexpr uint64_t field_cap = (uint64_t)1 << 62;
+
+// Precision handed to the C library for floating conversions: more digits
+// than any visible field needs, and well below where it starts to allocate.
+constexpr uint64_t float_precision_cap = 1100;
+
+struct directive
+{
+    bool minus = false, plus = false, space = false, hash = false, zero = false;
+    bool has_precision = false;
+    int h_count = 0;
+    uint64_t width = 0;
+    uint64_t precision = 0;
+};
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+inline const char *parse_number(const char *p, uint64_t &n)
+{
+    n = 0;
+    for (; is_digit(*p); ++p) {
+        unsigned d = (unsigned)(*p - '0');
+        n = n <= (field_cap - d) / 10 ? n * 10 + d : field_cap;
+    }
+    return p;
+}
+
+// A position such as 1$ is accepted and means nothing with one argument.
+inline const char *skip_position(const char *p)
+{
+    const char *q = p;
+    while (is_digit(*q))
+        ++q;
+    return q != p && *q == '$' ? q + 1 : p;
+}
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of u backwards, ending at `end`; returns the first digit.
+inline char *write_decimal(char *end, uint32_t u)
+{
+    while (u >= 100) {
+        unsigned pair = (u % 100) * 2;
+        u /= 100;
+        end -= 2;
+        memcpy(end, digit_pairs + pair, 2);
+    }
+    if (u >= 10) {
+        end -= 2;
+        memcpy(end, digit_pairs + u * 2, 2);
+    } else {
+        *--end = (char)('0' + u);
+    }
+    return end;
+}
+
+inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool upper)
+{
+    const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    unsigned mask = (1u << shift) - 1;
+    do {
+        *--end = digits[u & mask];
+        u >>= shift;
+    } while (u != 0);
+    return end;
+}
+
+// Room for 32 binary digits, or a sign and ten decimal ones.
+constexpr size_t digits_size = 34;
+
+inline char *write_signed_decimal(char *end, int32_t v)
+{
+    uint32_t magnitude = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+    char *first = write_decimal(end, magnitude);
+    if (v < 0)
+        *--first = '-';
+    return first;
+}
+
+inline void pad_left(sink &out, const directive &d, uint64_t length, char fill)
+{
+    if (!d.minus && d.width > length)
+        out.fill(fill, d.width - length);
+}
+
+inline void pad_right(sink &out, const directive &d, uint64_t length)
+{
+    if (d.minus && d.width > length)
+        out.fill(' ', d.width - length);
+}
+
+inline char text_fill(const directive &d) { return d.zero && !d.minus ? '0' : ' '; }
+
+inline void convert_text(sink &out, const directive &d, const char *text)
+{
+    // Scanning further than the larger of width and buffer cannot change
+    // the result, so a long symbol costs no more than it can show.
+    uint64_t limit = d.width > output_size ? d.width : output_size;
+    if (d.has_precision && d.precision < limit)
+        limit = d.precision;
+    size_t n = strnlen(text, limit < (uint64_t)SIZE_MAX ? (size_t)limit : SIZE_MAX);
+    pad_left(out, d, n, text_fill(d));
+    out.put(text, n);
+    pad_right(out, d, n);
+}
+
+inline void convert_char(sink &out, const directive &d, int32_t v)
+{
+    pad_left(out, d, 1, text_fill(d));
+    out.put_char((char)(unsigned char)v);
+    pad_right(out, d, 1);
+}
+
+// Sign-extends or zero-extends the low `bits` bits, as hh and h narrow.
+inline uint32_t narrow(uint32_t u, int h_count, bool is_signed)
+{
+    if (h_count == 0)
+        return u;
+    uint32_t width_mask = h_count == 1 ? 0xffffu : 0xffu;
+    uint32_t sign_bit = width_mask ^ (width_mask >> 1);
+    u &= width_mask;
+    return is_signed ? (u ^ sign_bit) - sign_bit : u;
+}
+
+inline void convert_integer(sink &out, const directive &d, char conv, int32_t value)
+{
+    bool is_signed = conv == 'd' || conv == 'i';
+    uint32_t u = narrow((uint32_t)value, d.h_count, is_signed);
+
+    char sign = 0;
+    if (is_signed) {
+        if (u & 0x80000000u) {
+            sign = '-';
+            u = 0u - u;
+        } else if (d.plus) {
+            sign = '+';
+        } else if (d.space) {
+            sign = ' ';
+        }
+    }
+
+    char digits[digits_size];
+    char *end = digits + digits_size;
+    char *first = end;
+    // An explicit zero precision prints no digits for zero.
+    if (!(u == 0 && d.has_precision && d.precision == 0)) {
+        switch (conv) {
+        case 'o': first = write_power_of_two(end, u, 3, false); break;
+        case 'x': first = write_power_of_two(end, u, 4, false); break;
+        case 'X': first = write_power_of_two(end, u, 4, true); break;
+        case 'b':
+        case 'B': first = write_power_of_two(end, u, 1, false); break;
+        default: first = write_decimal(end, u); break;
+        }
+    }
+    uint64_t ndigits = (uint64_t)(end - first);
+    uint64_t zeros = d.has_precision && d.precision > ndigits ? d.precision - ndigits : 0;
+
+    const char *prefix = "";
+    size_t prefix_len = 0;
+    if (d.hash) {
+        if (conv == 'o') {
+            // The alternate form makes the first digit a zero.
+            if (zeros == 0 && (ndigits == 0 || u != 0))
+                zeros = 1;
+        } else if (u != 0 && conv != 'u' && !is_signed) {
+            static const char prefixes[] = "0x0X0b0B";
+            prefix = prefixes + (conv == 'x' ? 0 : conv == 'X' ? 2 : conv == 'b' ? 4 : 6);
+            prefix_len = 2;
+        }
+    }
+
+    uint64_t length = (sign ? 1 : 0) + prefix_len + zeros + ndigits;
+    bool zero_pad = d.zero && !d.minus && !d.has_precision;
+    if (!zero_pad)
+        pad_left(out, d, length, ' ');
+    if (sign)
+        out.put_char(sign);
+    out.put(prefix, prefix_len);
+    if (zero_pad && d.width > length)
+        out.fill('0', d.width - length);
+    out.fill('0', zeros);
+    out.put(first, (size_t)ndigits);
+    pad_right(out, d, length);
+}
+
+// Replaces the locale's decimal point by '.', in the `n` bytes at s.
+inline size_t use_dot_as_decimal_point(char *s, size_t n)
+{
+    const char *point = localeconv()->decimal_point;
+    if (!point || !*point || (point[0] == '.' && point[1] == '\0'))
+        return n;
+    size_t plen = strlen(point);
+    for (size_t i = 0; i + plen <= n; ++i) {
+        if (memcmp(s + i, point, plen) == 0) {
+            s[i] = '.';
+            memmove(s + i + 1, s + i + plen, n - i - plen);
+            return n - (plen - 1);
+        }
+    }
+    return n;
+}
+
+inline void convert_float(sink &out, const directive &d, char conv, double value)
+{
+    // The C library gets only a conversion built here from what was parsed:
+    // no width (padding is ours, so it can be bounded) and a capped precision.
+    char spec[24];
+    char *s = spec;
+    *s++ = '%';
+    if (d.plus)
+        *s++ = '+';
+    if (d.space)
+        *s++ = ' ';
+    if (d.hash)
+        *s++ = '#';
+    if (d.has_precision) {
+        uint64_t prec = d.precision < float_precision_cap ? d.precision : float_precision_cap;
+        *s++ = '.';
+        char digits[digits_size];
+        char *end = digits + digits_size;
+        char *first = write_decimal(end, (uint32_t)prec);
+        memcpy(s, first, (size_t)(end - first));
+        s += end - first;
+    }
+    *s++ = conv;
+    *s = '\0';
+
+    if (out.stopped())
+        return;
+    char *at = out.cursor();
+    size_t room = out.room();
+    int produced = snprintf(at, room + 1, spec, value);
+    if (produced <= 0)
+        return;
+    size_t written = (size_t)produced < room ? (size_t)produced : room;
+    size_t shrink = written - use_dot_as_decimal_point(at, written);
+    uint64_t length = (uint64_t)produced - shrink;
+    written -= shrink;
+
+    uint64_t pad = d.width > length ? d.width - length : 0;
+    if (pad == 0 || d.minus) {
+        out.commit(written, length);
+        pad_right(out, d, length);
+        return;
+    }
+    // Right-justified: move the text right by the padding.  Zeros go after
+    // the sign and the 0x of %a; infinities and NaN are padded with spaces.
+    size_t head = 0;
+    char fill = ' ';
+    if (d.zero && isfinite(value)) {
+        fill = '0';
+        if (written > 0 && (at[0] == '-' || at[0] == '+' || at[0] == ' '))
+            head = 1;
+        if ((conv == 'a' || conv == 'A') && written >= head + 2)
+            head += 2;
+    }
+    if (head + pad < room) {
+        size_t keep = written - head;
+        size_t space = room - head - (size_t)pad;
+        memmove(at + head + pad, at + head, keep < space ? keep : space);
+    }
+    uint64_t gap = room - head < pad ? room - head : pad;
+    memset(at + head, fill, (size_t)gap);
+    uint64_t total = length + pad;
+    out.commit(total < room ? (size_t)total : room, total);
+}
+
+// Parses one conversion after its '%' and writes its result; returns where
+// the format goes on, or null when the format ends inside the conversion.
+inline const char *convert(sink &out, const char *p, const argument &arg)
+{
+    directive d;
+    p = skip_position(p);
+    for (;; ++p) {
+        switch (*p) {
+        case '-': d.minus = true; continue;
+        case '+': d.plus = true; continue;
+        case ' ': d.space = true; continue;
+        case '#': d.hash = true; continue;
+        case '0': d.zero = true; continue;
+        case '\'': continue; // grouping: the C locale groups nothing
+        default: break;
+        }
+        break;
+    }
+    // An asterisk would take an argument of its own; there is only one, so
+    // it counts as absent.
+    if (*p == '*')
+        p = skip_position(p + 1);
+    else
+        p = parse_number(p, d.width);
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            p = skip_position(p + 1);
+        } else {
+            d.has_precision = true;
+            p = parse_number(p, d.precision);
+        }
+    }
+    for (;; ++p) {
+        switch (*p) {
+        case 'h': ++d.h_count; continue;
+        case 'l': case 'j': case 'z': case 't': case 'L': case 'q': continue;
+        default: break;
+        }
+        break;
+    }
+
+    char conv = *p;
+    switch (conv) {
+    case '\0':
+        return nullptr;
+    case '%':
+        out.put_char('%');
+        break;
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'b': case 'B':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_integer(out, d, conv, arg.integer);
+        break;
+    case 'c':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_char(out, d, arg.integer);
+        break;
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_float(out, d, conv, arg.real);
+        break;
+    case 's':
+        if (arg.text) {
+            convert_text(out, d, arg.text);
+        } else {
+            char digits[digits_size + 1];
+            digits[digits_size] = '\0';
+            convert_text(out, d, write_signed_decimal(digits + digits_size, arg.integer));
+        }
+        break;
+    default:
+        // Not a conversion: the character itself is kept.
+        out.put_char(conv);
+        break;
+    }
+    return p + 1;
+}
+
+} // namespace detail
+
+// Formats `arg` through `fmt` into `buf` and returns the length of the
+// zero-terminated result (at most output_limit).
+inline size_t format(char (&buf)[output_size], const char *fmt, const argument &arg)
+{
+    detail::sink out(buf);
+    const char *p = fmt ? fmt : "";
+    while (!out.stopped()) {
+        const char *percent = strchr(p, '%');
+        if (!percent) {
+            out.put(p, strlen(p));
+            break;
+        }
+        out.put(p, (size_t)(percent - p));
+        p = detail::convert(out, percent + 1, arg);
+        if (!p)
+            break;
+    }
+    return out.finish();
+}
+
+} // namespace quorfel
+
+#endif // QUORFEL_FORMAT_H

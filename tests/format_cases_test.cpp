@@ -1,0 +1,80 @@
+// Runs the shared case table straight through the formatter.
+#include "case_table.h"
+#include "quorfel_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string run(const cases::row &c)
+{
+    char buf[quorfel::output_size];
+    quorfel::argument arg = c.kind == 's'
+        ? quorfel::text_argument(c.argument.c_str())
+        : quorfel::number_argument((float)std::strtod(c.argument.c_str(), nullptr));
+    size_t n = quorfel::format(buf, c.format.c_str(), arg);
+    EXPECT_EQ(n, std::strlen(buf));
+    return std::string(buf, n);
+}
+
+TEST(FormatCases, EveryRowOfTheTable)
+{
+    std::vector<cases::row> rows;
+    std::string error;
+    ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
+    ASSERT_FALSE(rows.empty());
+    for (const cases::row &c : rows)
+        EXPECT_EQ(run(c), c.expected) << "cases.tsv:" << c.line << ": format \"" << c.format << "\" with "
+                                      << (c.kind == 's' ? "symbol " : "float ") << c.argument;
+}
+
+TEST(FormatCases, IntegerEntryCoversTheFullRange)
+{
+    // Floats cannot carry every 32-bit integer; the integer entry can.
+    struct { const char *format; int32_t value; const char *expected; } rows[] = {
+        {"%d", 2147483647, "2147483647"},
+        {"%d", -2147483647 - 1, "-2147483648"},
+        {"%x", 2147483647, "7fffffff"},
+        {"%s", -2147483647 - 1, "-2147483648"},
+        {"%.3f", 16777217, "16777217.000"},
+    };
+    for (const auto &r : rows) {
+        char buf[quorfel::output_size];
+        quorfel::format(buf, r.format, quorfel::integer_argument(r.value));
+        EXPECT_STREQ(buf, r.expected) << r.format << " with " << r.value;
+    }
+}
+
+TEST(FormatCases, DecimalPointIsADotInAnyLocale)
+{
+    // A host may switch the numeric locale; the text of a name must not change.
+    const char *locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "ps_AF.UTF-8"};
+    int tried = 0;
+    for (const char *name : locales) {
+        if (!setlocale(LC_NUMERIC, name))
+            continue;
+        ++tried;
+        char buf[quorfel::output_size];
+        quorfel::format(buf, "%08.2f|%g|%a", quorfel::number_argument(-2.5));
+        EXPECT_STREQ(buf, "-0002.50|-2.5|-0x1.4p+1") << name;
+    }
+    setlocale(LC_NUMERIC, "C");
+    if (tried == 0)
+        GTEST_SKIP() << "no locale with another decimal point is installed";
+}
+
+TEST(FormatCases, NullFormatAndNullTextAreEmpty)
+{
+    char buf[quorfel::output_size];
+    EXPECT_EQ(quorfel::format(buf, nullptr, quorfel::number_argument(1)), 0u);
+    quorfel::format(buf, "[%s]", quorfel::text_argument(nullptr));
+    EXPECT_STREQ(buf, "[]");
+}
+
+} // namespace

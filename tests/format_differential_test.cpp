@@ -1,0 +1,158 @@
+// Draws many valid single-conversion formats from a fixed seed and requires
+// the C library's snprintf to give the same bytes.
+#include "quorfel_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+class format_source
+{
+public:
+    explicit format_source(uint32_t seed) : rng_(seed) {}
+
+    // Flags, width, precision, a length modifier and the conversion, with a
+    // little literal text around it.  The zero flag is left out for s and c,
+    // whose zero fill is ours rather than the C library's.
+    std::string draw(const char *conversions, bool lengths)
+    {
+        const char *conv_set = conversions;
+        char conv = conv_set[pick(std::strlen(conv_set))];
+        std::string f = pick(4) == 0 ? "x-" : "";
+        f += '%';
+        if (pick(8) == 0)
+            f += "1$";
+        const char flags[] = "-+ #0'";
+        for (int i = 0, n = (int)pick(4); i < n; ++i) {
+            char flag = flags[pick(6)];
+            if (flag == '0' && (conv == 's' || conv == 'c'))
+                continue;
+            f += flag;
+        }
+        if (pick(2))
+            f += std::to_string(pick(30));
+        if (pick(2)) {
+            f += '.';
+            if (pick(6))
+                f += std::to_string(pick(25));
+        }
+        if (lengths && conv != 's' && conv != 'c') {
+            static const char *mods[] = {"", "", "", "hh", "h", "l", "ll", "j", "z", "t"};
+            f += mods[pick(10)];
+        }
+        f += conv;
+        if (pick(4) == 0)
+            f += ".wav";
+        return f;
+    }
+
+    int32_t integer()
+    {
+        static const int32_t special[] = {0, 1, -1, 7, 255, -255, 2147483647, -2147483647 - 1, 65, 300};
+        if (pick(3) == 0)
+            return special[pick(10)];
+        uint32_t bits = (uint32_t)rng_();
+        return pick(2) ? (int32_t)(bits >> pick(32)) : (int32_t)bits;
+    }
+
+    std::string text()
+    {
+        std::string t;
+        for (size_t i = 0, n = pick(12); i < n; ++i)
+            t += (char)(' ' + pick(95));
+        return t;
+    }
+
+    float real()
+    {
+        switch (pick(6)) {
+        case 0: return (float)integer();
+        case 1: return (float)(int)pick(2000) / 8.0f - 100.0f;
+        default: {
+            uint32_t bits = (uint32_t)rng_();
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return f;
+        }
+        }
+    }
+
+    size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+
+private:
+    std::mt19937 rng_;
+};
+
+std::string ours(const std::string &format, const quorfel::argument &arg)
+{
+    char buf[quorfel::output_size];
+    size_t n = quorfel::format(buf, format.c_str(), arg);
+    return std::string(buf, n);
+}
+
+// The C library's bytes, up to the first zero byte, as a result is.
+template <typename T>
+std::string reference(const std::string &format, T value)
+{
+    char buf[4096];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(buf, sizeof buf, format.c_str(), value);
+#pragma GCC diagnostic pop
+    return std::string(buf);
+}
+
+// A widening modifier leaves the 32-bit value as it is: the C library gets
+// the same value at the width the modifier names.
+std::string integer_reference(std::string format, int32_t v)
+{
+    size_t mod = format.find_first_of("ljzt");
+    if (mod == std::string::npos)
+        return reference(format, v);
+    size_t conv = format.find_first_not_of("ljzt", mod);
+    format.replace(mod, conv - mod, "ll");
+    char c = format[mod + 2];
+    if (c == 'd' || c == 'i')
+        return reference(format, (long long)v);
+    return reference(format, (unsigned long long)(uint32_t)v);
+}
+
+TEST(FormatDifferential, IntegerConversions)
+{
+    format_source src(20261222);
+    for (int i = 0; i < 200000; ++i) {
+        std::string f = src.draw("diouxXcbB", true);
+        int32_t v = src.integer();
+        ASSERT_EQ(ours(f, quorfel::integer_argument(v)), integer_reference(f, v)) << "format \"" << f << "\" with " << v;
+    }
+}
+
+TEST(FormatDifferential, TextConversion)
+{
+    format_source src(7);
+    for (int i = 0; i < 100000; ++i) {
+        std::string f = src.draw("s", false);
+        std::string t = src.text();
+        ASSERT_EQ(ours(f, quorfel::text_argument(t.c_str())), reference(f, t.c_str()))
+            << "format \"" << f << "\" with \"" << t << "\"";
+    }
+}
+
+TEST(FormatDifferential, FloatingConversions)
+{
+    format_source src(1234);
+    for (int i = 0; i < 100000; ++i) {
+        std::string f = src.draw("eEfFgGaA", false);
+        float v = src.real();
+        ASSERT_EQ(ours(f, quorfel::number_argument(v)), reference(f, (double)v))
+            << "format \"" << f << "\" with " << v;
+    }
+}
+
+} // namespace
