@@ -10,6 +10,9 @@
 
 #include <locale.h>
 #include <math.h>
+#if defined(__unix__) || defined(__APPLE__)
+#include <langinfo.h>
+#endif
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -63,7 +66,8 @@ namespace detail {
 class sink
 {
 public:
-    explicit sink(char *buf) : buf_(buf) {}
+    // `len` bytes at buf are already written and within the limit.
+    sink(char *buf, size_t len) : buf_(buf), len_(len) {}
 
     bool stopped() const { return stopped_; }
     size_t room() const { return output_limit - len_; }
@@ -71,17 +75,60 @@ public:
 
     void put(const char *s, size_t n)
     {
-        if (stopped_)
+        if (stopped_ || n == 0)
             return;
         size_t r = room();
         if (n <= r) {
-            memcpy(buf_ + len_, s, n);
+            copy(buf_ + len_, s, n);
             len_ += n;
             return;
         }
         memcpy(buf_ + len_, s, r);
         len_ += r;
         overflow((unsigned char)s[r]);
+    }
+
+    // Copies format text up to its next '%' or its end and returns where it
+    // stopped.  Runs between conversions are mostly short, so they go byte by
+    // byte; a longer run is measured once and copied whole.
+    const char *put_literal(const char *p)
+    {
+        if (stopped_)
+            return p;
+        char *at = buf_ + len_;
+        size_t r = room();
+        size_t n = r < short_run ? r : short_run;
+        size_t i = 0;
+        for (; i < n; ++i) {
+            unsigned char c = (unsigned char)p[i];
+            // Both bytes that end a run sort at or below '%', most text above.
+            if (c <= '%' && (c == '%' || c == '\0'))
+                break;
+            at[i] = (char)c;
+        }
+        len_ += i;
+        p += i;
+        if (i < n || *p == '%' || *p == '\0')
+            return p;
+        if (n == r) {
+            overflow((unsigned char)*p);
+            return p;
+        }
+        const char *percent = strchr(p, '%');
+        size_t rest = percent ? (size_t)(percent - p) : strlen(p);
+        put(p, rest);
+        return p + rest;
+    }
+
+    // Claims n bytes at the cursor for the caller to fill, or gives null
+    // when fewer are left, so that the caller takes the bounded way instead.
+    char *claim(size_t n)
+    {
+        if (stopped_ || n > room())
+            return nullptr;
+        char *at = buf_ + len_;
+        len_ += n;
+        return at;
     }
 
     void put_char(char c)
@@ -102,7 +149,7 @@ public:
             return;
         size_t r = room();
         if (n <= r) {
-            memset(buf_ + len_, c, (size_t)n);
+            set(buf_ + len_, c, (size_t)n);
             len_ += (size_t)n;
             return;
         }
@@ -139,7 +186,49 @@ public:
         return len_;
     }
 
+    // Runs of format text up to this long are copied byte by byte.
+    static constexpr size_t short_run = 16;
+
 private:
+    // Fields and runs are mostly a few bytes long, too short to be worth a
+    // call to the C library: two overlapping fixed-size moves cover them.
+    static void copy(char *to, const char *from, size_t n)
+    {
+        if (n > 16) {
+            memcpy(to, from, n);
+        } else if (n >= 8) {
+            memcpy(to, from, 8);
+            memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            memcpy(to, from, 4);
+            memcpy(to + n - 4, from + n - 4, 4);
+        } else {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
+
+    static void set(char *to, char c, size_t n)
+    {
+        if (n > 16) {
+            memset(to, c, n);
+            return;
+        }
+        uint64_t pattern = (uint64_t)(unsigned char)c * 0x0101010101010101u;
+        if (n >= 8) {
+            memcpy(to, &pattern, 8);
+            memcpy(to + n - 8, &pattern, 8);
+        } else if (n >= 4) {
+            memcpy(to, &pattern, 4);
+            memcpy(to + n - 4, &pattern, 4);
+        } else {
+            to[0] = c;
+            to[n / 2] = c;
+            to[n - 1] = c;
+        }
+    }
+
     void overflow(unsigned char first_dropped)
     {
         stopped_ = true;
@@ -195,6 +284,24 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The number of decimal digits of u, from its bit length: 1233 / 4096 is just
+// above log10(2), and one comparison corrects the estimate.
+inline unsigned decimal_length(uint32_t u)
+{
+    static const uint32_t powers[] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
+        1000000u, 10000000u, 100000000u, 1000000000u};
+    uint32_t v = u | 1; // zero has one digit
+    unsigned estimate = (unsigned)(32 - __builtin_clz(v)) * 1233 >> 12;
+    return estimate + (v >= powers[estimate] ? 1 : 0);
+}
+
+// The number of base-2^shift digits of u (one for zero).
+inline unsigned power_of_two_length(uint32_t u, unsigned shift)
+{
+    unsigned bits = (unsigned)(32 - __builtin_clz(u | 1));
+    return (bits + shift - 1) / shift;
+}
+
 // Writes the digits of u backwards, ending at `end`; returns the first digit.
 inline char *write_decimal(char *end, uint32_t u)
 {
@@ -234,6 +341,21 @@ inline char *write_signed_decimal(char *end, int32_t v)
     if (v < 0)
         *--first = '-';
     return first;
+}
+
+inline void put_signed_decimal(sink &out, int32_t v)
+{
+    uint32_t magnitude = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+    size_t length = decimal_length(magnitude) + (v < 0 ? 1 : 0);
+    if (char *at = out.claim(length)) {
+        char *first = write_decimal(at + length, magnitude);
+        if (v < 0)
+            first[-1] = '-';
+        return;
+    }
+    char digits[digits_size];
+    char *first = write_signed_decimal(digits + digits_size, v);
+    out.put(first, (size_t)(digits + digits_size - first));
 }
 
 inline void pad_left(sink &out, const directive &d, uint64_t length, char fill)
@@ -298,21 +420,11 @@ inline void convert_integer(sink &out, const directive &d, char conv, int32_t va
         }
     }
 
-    char digits[digits_size];
-    char *end = digits + digits_size;
-    char *first = end;
     // An explicit zero precision prints no digits for zero.
-    if (!(u == 0 && d.has_precision && d.precision == 0)) {
-        switch (conv) {
-        case 'o': first = write_power_of_two(end, u, 3, false); break;
-        case 'x': first = write_power_of_two(end, u, 4, false); break;
-        case 'X': first = write_power_of_two(end, u, 4, true); break;
-        case 'b':
-        case 'B': first = write_power_of_two(end, u, 1, false); break;
-        default: first = write_decimal(end, u); break;
-        }
-    }
-    uint64_t ndigits = (uint64_t)(end - first);
+    unsigned shift = conv == 'o' ? 3 : conv == 'x' || conv == 'X' ? 4 : conv == 'b' || conv == 'B' ? 1 : 0;
+    uint64_t ndigits = 0;
+    if (!(u == 0 && d.has_precision && d.precision == 0))
+        ndigits = shift ? power_of_two_length(u, shift) : decimal_length(u);
     uint64_t zeros = d.has_precision && d.precision > ndigits ? d.precision - ndigits : 0;
 
     const char *prefix = "";
@@ -339,14 +451,31 @@ inline void convert_integer(sink &out, const directive &d, char conv, int32_t va
     if (zero_pad && d.width > length)
         out.fill('0', d.width - length);
     out.fill('0', zeros);
-    out.put(first, (size_t)ndigits);
+    if (ndigits != 0) {
+        // Digits go straight into the result when they fit, the usual case;
+        // near the limit they are made aside and cut by the sink.
+        char digits[digits_size];
+        char *at = out.claim((size_t)ndigits);
+        char *end = (at ? at : digits) + ndigits;
+        if (shift)
+            write_power_of_two(end, u, shift, conv == 'X');
+        else
+            write_decimal(end, u);
+        if (!at)
+            out.put(digits, (size_t)ndigits);
+    }
     pad_right(out, d, length);
 }
 
 // Replaces the locale's decimal point by '.', in the `n` bytes at s.
 inline size_t use_dot_as_decimal_point(char *s, size_t n)
 {
+#if defined(__unix__) || defined(__APPLE__)
+    // The same text as localeconv()'s, without filling in all of its fields.
+    const char *point = nl_langinfo(RADIXCHAR);
+#else
     const char *point = localeconv()->decimal_point;
+#endif
     if (!point || !*point || (point[0] == '.' && point[1] == '\0'))
         return n;
     size_t plen = strlen(point);
@@ -425,10 +554,67 @@ inline void convert_float(sink &out, const directive &d, char conv, double value
     out.commit(total < room ? (size_t)total : room, total);
 }
 
+// Writes the result of one parsed conversion.
+inline void write_conversion(sink &out, const directive &d, char conv, const argument &arg)
+{
+    switch (conv) {
+    case '%':
+        out.put_char('%');
+        break;
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'b': case 'B':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_integer(out, d, conv, arg.integer);
+        break;
+    case 'c':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_char(out, d, arg.integer);
+        break;
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_float(out, d, conv, arg.real);
+        break;
+    case 's':
+        if (arg.text) {
+            convert_text(out, d, arg.text);
+        } else {
+            char digits[digits_size + 1];
+            digits[digits_size] = '\0';
+            convert_text(out, d, write_signed_decimal(digits + digits_size, arg.integer));
+        }
+        break;
+    default:
+        // Not a conversion: the character itself is kept.
+        out.put_char(conv);
+        break;
+    }
+}
+
 // Parses one conversion after its '%' and writes its result; returns where
 // the format goes on, or null when the format ends inside the conversion.
 inline const char *convert(sink &out, const char *p, const argument &arg)
 {
+    // The usual conversions come bare, as in file.%d or %s.wav: with no
+    // flag, width or precision they are written straight away.
+    switch (*p) {
+    case '%':
+        out.put_char('%');
+        return p + 1;
+    case 'd': case 'i': case 's':
+        if (arg.text)
+            out.put(arg.text, strnlen(arg.text, output_size));
+        else
+            put_signed_decimal(out, arg.integer);
+        return p + 1;
+    default:
+        break;
+    }
+
     directive d;
     p = skip_position(p);
     for (;; ++p) {
@@ -467,45 +653,9 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
         break;
     }
 
-    char conv = *p;
-    switch (conv) {
-    case '\0':
+    if (*p == '\0')
         return nullptr;
-    case '%':
-        out.put_char('%');
-        break;
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'b': case 'B':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_integer(out, d, conv, arg.integer);
-        break;
-    case 'c':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_char(out, d, arg.integer);
-        break;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_float(out, d, conv, arg.real);
-        break;
-    case 's':
-        if (arg.text) {
-            convert_text(out, d, arg.text);
-        } else {
-            char digits[digits_size + 1];
-            digits[digits_size] = '\0';
-            convert_text(out, d, write_signed_decimal(digits + digits_size, arg.integer));
-        }
-        break;
-    default:
-        // Not a conversion: the character itself is kept.
-        out.put_char(conv);
-        break;
-    }
+    write_conversion(out, d, *p, arg);
     return p + 1;
 }
 
@@ -515,16 +665,60 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
 // zero-terminated result (at most output_limit).
 inline size_t format(char (&buf)[output_size], const char *fmt, const argument &arg)
 {
-    detail::sink out(buf);
     const char *p = fmt ? fmt : "";
-    while (!out.stopped()) {
-        const char *percent = strchr(p, '%');
-        if (!percent) {
-            out.put(p, strlen(p));
-            break;
+
+    // Short literal runs and bare conversions, which make up most formats,
+    // are written straight away while the longest of them surely fits; the
+    // bounded way below takes over from the first thing this loop leaves.
+    constexpr size_t widest_bare = 11; // a sign and ten digits
+    char *o = buf;
+    while ((size_t)(buf + output_limit - o) >= detail::sink::short_run + widest_bare) {
+        size_t i = 0;
+        for (; i < detail::sink::short_run; ++i) {
+            unsigned char c = (unsigned char)p[i];
+            if (c <= '%' && (c == '%' || c == '\0'))
+                break;
+            o[i] = (char)c;
         }
-        out.put(p, (size_t)(percent - p));
-        p = detail::convert(out, percent + 1, arg);
+        o += i;
+        p += i;
+        if (*p == '\0') {
+            *o = '\0';
+            return (size_t)(o - buf);
+        }
+        if (*p != '%')
+            break;
+        char conv = p[1];
+        if (conv == '%') {
+            *o++ = '%';
+        } else if (conv != 'd' && conv != 'i' && conv != 's') {
+            break;
+        } else if (!arg.text) {
+            uint32_t v = (uint32_t)arg.integer;
+            if (arg.integer < 0) {
+                *o++ = '-';
+                v = 0u - v;
+            }
+            unsigned n = detail::decimal_length(v);
+            detail::write_decimal(o + n, v);
+            o += n;
+        } else {
+            size_t room = (size_t)(buf + output_limit - o);
+            size_t n = strnlen(arg.text, room);
+            if (n == room)
+                break;
+            memcpy(o, arg.text, n);
+            o += n;
+        }
+        p += 2;
+    }
+
+    detail::sink out(buf, (size_t)(o - buf));
+    while (!out.stopped()) {
+        p = out.put_literal(p);
+        if (*p != '%')
+            break;
+        p = detail::convert(out, p + 1, arg);
         if (!p)
             break;
     }

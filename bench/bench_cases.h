@@ -1,0 +1,342 @@
+// The formatting cases that the benchmark and the instruction-count driver
+// share.  Each case runs three ways on the same inputs: our formatter, the C
+// library's snprintf with the same format, and a conversion written by hand
+// for that one format, which is the floor that a general formatter can get
+// near but not below.
+#ifndef QUORFEL_BENCH_CASES_H
+#define QUORFEL_BENCH_CASES_H
+
+#include "quorfel_format.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace bench {
+
+enum class kind { integer, real, text };
+
+// Inputs cycle through a small table so that no run sees one value only;
+// the table is short enough to stay in the first-level cache.
+constexpr unsigned input_count = 256;
+
+struct input
+{
+    double number;
+    const char *text;
+};
+
+using hand_fn = size_t (*)(char *buf, const input &in);
+
+struct format_case
+{
+    const char *id;     // stable name for tables, files and the driver
+    const char *format; // the creation argument of the box
+    kind type;
+    hand_fn hand;
+    input inputs[input_count];
+};
+
+namespace hand {
+
+constexpr char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline unsigned decimal_length(uint32_t u)
+{
+    unsigned n = 1;
+    for (;;) {
+        if (u < 10) return n;
+        if (u < 100) return n + 1;
+        if (u < 1000) return n + 2;
+        if (u < 10000) return n + 3;
+        u /= 10000;
+        n += 4;
+    }
+}
+
+// Writes u in place, two digits at a time from the end.
+inline char *put_decimal(char *p, uint32_t u)
+{
+    unsigned n = decimal_length(u);
+    char *end = p + n;
+    while (u >= 100) {
+        end -= 2;
+        memcpy(end, pairs + (u % 100) * 2, 2);
+        u /= 100;
+    }
+    if (u >= 10)
+        memcpy(end - 2, pairs + u * 2, 2);
+    else
+        end[-1] = (char)('0' + u);
+    return p + n;
+}
+
+inline char *put_signed(char *p, int32_t v)
+{
+    if (v < 0) {
+        *p++ = '-';
+        return put_decimal(p, 0u - (uint32_t)v);
+    }
+    return put_decimal(p, (uint32_t)v);
+}
+
+inline size_t file_d(char *buf, const input &in)
+{
+    memcpy(buf, "file.", 5);
+    char *end = put_signed(buf + 5, (int32_t)in.number);
+    *end = '\0';
+    return (size_t)(end - buf);
+}
+
+inline size_t x_03d(char *buf, const input &in)
+{
+    uint32_t u = (uint32_t)in.number; // the inputs are 0..999
+    memcpy(buf, "x-", 2);
+    buf[2] = (char)('0' + u / 100);
+    memcpy(buf + 3, pairs + (u % 100) * 2, 2);
+    buf[5] = '\0';
+    return 5;
+}
+
+inline size_t s_wav(char *buf, const input &in)
+{
+    size_t n = strlen(in.text);
+    memcpy(buf, in.text, n);
+    memcpy(buf + n, ".wav", 5);
+    return n + 4;
+}
+
+inline size_t hash_010x(char *buf, const input &in)
+{
+    static const char hex[] = "0123456789abcdef";
+    uint32_t u = (uint32_t)in.number; // the inputs are nonzero and below 2^31
+    buf[0] = '0';
+    buf[1] = 'x';
+    for (int i = 9; i >= 2; --i, u >>= 4)
+        buf[i] = hex[u & 15];
+    buf[10] = '\0';
+    return 10;
+}
+
+inline size_t left_12s(char *buf, const input &in)
+{
+    size_t n = strlen(in.text); // the inputs are shorter than 12
+    memcpy(buf, in.text, n);
+    memset(buf + n, ' ', 12 - n);
+    buf[12] = '|';
+    buf[13] = '\0';
+    return 13;
+}
+
+inline size_t percent(char *buf, const input &)
+{
+    memcpy(buf, "100%", 5);
+    return 4;
+}
+
+// Fixed point with two decimals, for the table's values, none of which lies
+// near a rounding tie.
+inline size_t fixed_2(char *buf, const input &in)
+{
+    uint64_t hundredths = (uint64_t)llround(in.number * 100.0);
+    char *p = put_decimal(buf, (uint32_t)(hundredths / 100));
+    *p++ = '.';
+    memcpy(p, pairs + (hundredths % 100) * 2, 2);
+    p[2] = '\0';
+    return (size_t)(p + 2 - buf);
+}
+
+// One significant decimal after the point and a two-digit exponent, for the
+// table's values, which lie between 1 and 1e9 and away from rounding ties.
+inline size_t exp_5_1(char *buf, const input &in)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    double v = in.number;
+    int e = 0;
+    while (e < 9 && v >= powers[e + 1])
+        ++e;
+    long tenths = lround(v / powers[e] * 10.0);
+    if (tenths >= 100) {
+        tenths /= 10;
+        ++e;
+    }
+    buf[0] = (char)('0' + tenths / 10);
+    buf[1] = '.';
+    buf[2] = (char)('0' + tenths % 10);
+    memcpy(buf + 3, "e+", 2);
+    memcpy(buf + 5, pairs + e * 2, 2);
+    buf[7] = '\0';
+    return 7;
+}
+
+// The long case: 896 bytes of literal text and a four-digit count.
+constexpr size_t long_literal = 896;
+
+inline const char *long_text()
+{
+    static char text[long_literal];
+    memset(text, 'a', long_literal);
+    return text;
+}
+
+inline size_t long_900(char *buf, const input &in)
+{
+    static const char *text = long_text();
+    memcpy(buf, text, long_literal);
+    char *end = put_decimal(buf + long_literal, (uint32_t)in.number);
+    *end = '\0';
+    return (size_t)(end - buf);
+}
+
+} // namespace hand
+
+// A small deterministic generator, so every run sees the same inputs.
+inline uint32_t next_random(uint32_t &state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+inline void fill_integers(format_case &c, uint32_t lo, uint32_t hi, uint32_t seed)
+{
+    for (unsigned i = 0; i < input_count; ++i)
+        c.inputs[i].number = (double)(lo + next_random(seed) % (hi - lo + 1));
+}
+
+inline void fill_texts(format_case &c)
+{
+    static const char *names[] = {"kick", "snare", "hat", "ride", "tom1", "tom2", "crash", "clap"};
+    for (unsigned i = 0; i < input_count; ++i)
+        c.inputs[i].text = names[i % 8];
+}
+
+// Values as a float message carries them: single precision.
+inline void fill_reals(format_case &c, double lo, double hi, uint32_t seed)
+{
+    for (unsigned i = 0; i < input_count; ++i) {
+        double t = (double)(next_random(seed) % 1000000) / 1000000.0;
+        c.inputs[i].number = (double)(float)(lo * pow(hi / lo, t));
+    }
+}
+
+inline const char *long_format()
+{
+    static char f[hand::long_literal + 3];
+    memset(f, 'a', hand::long_literal);
+    memcpy(f + hand::long_literal, "%d", 3);
+    return f;
+}
+
+constexpr unsigned case_count = 12;
+
+// Built once; formats live in writable storage so that no compiler sees them
+// as constants and specialises the formatter for them.
+inline format_case *cases()
+{
+    static format_case all[case_count];
+    static char formats[case_count][16];
+    static bool ready = false;
+    if (ready)
+        return all;
+    struct spec
+    {
+        const char *id, *format;
+        kind type;
+        hand_fn hand;
+    };
+    static const spec specs[case_count] = {
+        {"file_d_1digit", "file.%d", kind::integer, hand::file_d},
+        {"file_d_3digits", "file.%d", kind::integer, hand::file_d},
+        {"file_d_6digits", "file.%d", kind::integer, hand::file_d},
+        {"file_d_10digits", "file.%d", kind::integer, hand::file_d},
+        {"x_03d", "x-%03d", kind::integer, hand::x_03d},
+        {"s_wav", "%s.wav", kind::text, hand::s_wav},
+        {"hash_010x", "%#010x", kind::integer, hand::hash_010x},
+        {"left_12s", "%-12s|", kind::text, hand::left_12s},
+        {"percent", "100%%", kind::integer, hand::percent},
+        {"fixed_2", "%.2f", kind::real, hand::fixed_2},
+        {"exp_5_1", "%5.1e", kind::real, hand::exp_5_1},
+        {"long_900", nullptr, kind::integer, hand::long_900},
+    };
+    for (unsigned i = 0; i < case_count; ++i) {
+        format_case &c = all[i];
+        c.id = specs[i].id;
+        c.type = specs[i].type;
+        c.hand = specs[i].hand;
+        if (specs[i].format) {
+            strcpy(formats[i], specs[i].format);
+            c.format = formats[i];
+        } else {
+            c.format = long_format();
+        }
+    }
+    fill_integers(all[0], 1, 9, 1);
+    fill_integers(all[1], 100, 999, 2);
+    fill_integers(all[2], 100000, 999999, 3);
+    fill_integers(all[3], 1000000000, 2147483647, 4);
+    fill_integers(all[4], 0, 999, 5);
+    fill_texts(all[5]);
+    fill_integers(all[6], 1, 0x7fffffff, 6);
+    fill_texts(all[7]);
+    fill_integers(all[8], 0, 1000, 7);
+    fill_reals(all[9], 0.01, 1000.0, 8);
+    fill_reals(all[10], 1.0, 1e9, 9);
+    fill_integers(all[11], 1000, 9999, 10);
+    ready = true;
+    return all;
+}
+
+// The three ways, kept out of line alike so that each pays for one call.
+__attribute__((noinline)) inline size_t run_ours(char (&buf)[quorfel::output_size],
+    const format_case &c, const input &in)
+{
+    return quorfel::format(buf, c.format,
+        c.type == kind::text ? quorfel::text_argument(in.text) : quorfel::number_argument(in.number));
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+__attribute__((noinline)) inline size_t run_snprintf(char (&buf)[quorfel::output_size],
+    const format_case &c, const input &in)
+{
+    int n;
+    switch (c.type) {
+    case kind::text: n = snprintf(buf, sizeof buf, c.format, in.text); break;
+    case kind::real: n = snprintf(buf, sizeof buf, c.format, in.number); break;
+    default: n = snprintf(buf, sizeof buf, c.format, (int)in.number); break;
+    }
+    return (size_t)n;
+}
+#pragma GCC diagnostic pop
+
+__attribute__((noinline)) inline size_t run_hand(char (&buf)[quorfel::output_size],
+    const format_case &c, const input &in)
+{
+    return c.hand(buf, in);
+}
+
+// All three must give the same bytes for every input, or the timings
+// compare different work.  Returns the first case that disagrees, or null.
+inline const format_case *first_disagreement()
+{
+    char a[quorfel::output_size], b[quorfel::output_size], h[quorfel::output_size];
+    for (unsigned i = 0; i < case_count; ++i) {
+        const format_case &c = cases()[i];
+        for (const input &in : c.inputs) {
+            size_t na = run_ours(a, c, in), nb = run_snprintf(b, c, in), nh = run_hand(h, c, in);
+            if (na != nb || nb != nh || memcmp(a, b, na) != 0 || memcmp(b, h, nb) != 0) {
+                fprintf(stderr, "%s: ours \"%s\", snprintf \"%s\", hand \"%s\"\n", c.id, a, b, h);
+                return &c;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace bench
+
+#endif

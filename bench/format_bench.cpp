@@ -1,0 +1,53 @@
+// Times our formatter, the C library's snprintf and a hand-written conversion
+// side by side, case by case, in one run.  The ratios come from the JSON that
+// scripts/bench reads; the counters here give each run's input count so that
+// a reader of the raw output can tell the cases apart.
+#include "bench_cases.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+namespace {
+
+using runner = size_t (*)(char (&)[quorfel::output_size], const bench::format_case &, const bench::input &);
+
+void run(benchmark::State &state, const bench::format_case *c, runner fn)
+{
+    char buf[quorfel::output_size];
+    unsigned i = 0;
+    for (auto _ : state) {
+        const bench::input &in = c->inputs[i++ % bench::input_count];
+        benchmark::DoNotOptimize(fn(buf, *c, in));
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(c->format[0] == 'a' ? "(896 literal bytes)%d" : c->format);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (const bench::format_case *c = bench::first_disagreement()) {
+        fprintf(stderr, "case %s: the three ways disagree; timings would compare different work\n", c->id);
+        return 1;
+    }
+    static const struct
+    {
+        const char *name;
+        runner fn;
+    } ways[] = {{"ours", bench::run_ours}, {"snprintf", bench::run_snprintf}, {"hand", bench::run_hand}};
+    for (unsigned i = 0; i < bench::case_count; ++i) {
+        const bench::format_case *c = &bench::cases()[i];
+        for (const auto &way : ways) {
+            std::string name = std::string(c->id) + "/" + way.name;
+            benchmark::RegisterBenchmark(name.c_str(), run, c, way.fn);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

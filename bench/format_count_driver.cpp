@@ -1,0 +1,49 @@
+// Runs one formatting case a given number of times, for counting
+// instructions under callgrind: format_count_driver WAY CASE COUNT, with WAY
+// one of ours, snprintf, hand.  Only the loop in count_loop is meant to be
+// collected (--toggle-collect), so start-up costs stay out of the figure.
+#include "bench_cases.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+using runner = size_t (*)(char (&)[quorfel::output_size], const bench::format_case &, const bench::input &);
+
+} // namespace
+
+extern "C" __attribute__((noinline)) size_t count_loop(runner fn, const bench::format_case *c, unsigned long count)
+{
+    char buf[quorfel::output_size];
+    size_t total = 0;
+    for (unsigned long i = 0; i < count; ++i)
+        total += fn(buf, *c, c->inputs[i % bench::input_count]);
+    return total;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s ours|snprintf|hand CASE COUNT\n", argv[0]);
+        return 2;
+    }
+    runner fn = !strcmp(argv[1], "ours") ? bench::run_ours
+        : !strcmp(argv[1], "snprintf")   ? bench::run_snprintf
+        : !strcmp(argv[1], "hand")       ? bench::run_hand
+                                         : nullptr;
+    const bench::format_case *c = nullptr;
+    for (unsigned i = 0; i < bench::case_count; ++i)
+        if (!strcmp(bench::cases()[i].id, argv[2]))
+            c = &bench::cases()[i];
+    if (!fn || !c) {
+        fprintf(stderr, "unknown way or case\n");
+        return 2;
+    }
+    // Each way runs once before counting, so that lazy symbol binding and
+    // first-touch costs are not charged to the loop.
+    count_loop(fn, c, bench::input_count);
+    size_t total = count_loop(fn, c, strtoul(argv[3], nullptr, 10));
+    printf("%zu\n", total);
+    return 0;
+}
