@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace quorfel {
@@ -522,7 +523,14 @@ inline size_t render_float(char *at, size_t room, const char *spec, double value
 #endif
     if (!decimal_point_is_dot(point))
         return render_with_foreign_point(at, room, spec, value, point, length);
+#if defined(__GLIBC__) && __GLIBC_USE(IEC_60559_BFP_EXT_C2X)
+    // Without flags, the C library's conversion of one double gives the same
+    // text as snprintf's and skips setting up a whole formatted print.
+    bool has_flags = spec[1] == '+' || spec[1] == ' ' || spec[1] == '#';
+    int produced = has_flags ? snprintf(at, room + 1, spec, value) : strfromd(at, room + 1, spec, value);
+#else
     int produced = snprintf(at, room + 1, spec, value);
+#endif
     length = produced > 0 ? (uint64_t)produced : 0;
     return length < room ? (size_t)length : room;
 }
