@@ -1,17 +1,33 @@
-# The formatter's benchmark and the driver that callgrind counts, built with
-# the normal build when Google Benchmark is present so that they keep compiling;
+# The benchmarks and the driver that callgrind counts, built with the normal
+# build whenever Google Benchmark is there, so that they keep compiling;
 # scripts/bench runs them.
 find_package(benchmark QUIET)
-option(QUORFEL_BENCH "Build the benchmarks" ${benchmark_FOUND})
+if(benchmark_FOUND)
+  set(quorfel_bench_default ON)
+else()
+  set(quorfel_bench_default OFF)
+endif()
+option(QUORFEL_BENCH "Build the benchmarks" ${quorfel_bench_default})
 
 if(QUORFEL_BENCH)
   find_package(benchmark REQUIRED)
-  add_executable(format_bench ${PROJECT_SOURCE_DIR}/bench/format_bench.cpp)
+  set(bench_dir ${PROJECT_SOURCE_DIR}/bench)
+
+  add_executable(format_bench ${bench_dir}/format_bench.cpp)
   target_include_directories(format_bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(format_bench PRIVATE -Wall -Wextra)
   target_link_libraries(format_bench PRIVATE benchmark::benchmark)
 
-  add_executable(format_count_driver ${PROJECT_SOURCE_DIR}/bench/format_count_driver.cpp)
+  # Debug information lets callgrind name the loop it is told to count.
+  add_executable(format_count_driver ${bench_dir}/format_count_driver.cpp)
   target_include_directories(format_count_driver PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(format_count_driver PRIVATE -Wall -Wextra -g)
+
+  if(TARGET pd)
+    add_executable(message_bench ${bench_dir}/message_bench.cpp)
+    target_compile_options(message_bench PRIVATE -Wall -Wextra -Wno-cast-function-type)
+    target_compile_definitions(message_bench PRIVATE "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\"")
+    target_link_libraries(message_bench PRIVATE pd benchmark::benchmark)
+    add_dependencies(message_bench quorfel)
+  endif()
 endif()
