@@ -40,10 +40,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "unknown way or case\n");
         return 2;
     }
-    // Each way runs once before counting, so that lazy symbol binding and
-    // first-touch costs are not charged to the loop.
-    count_loop(fn, c, bench::input_count);
-    size_t total = count_loop(fn, c, strtoul(argv[3], nullptr, 10));
+    // A pass outside the counted loop, so that lazy symbol binding and
+    // first-touch costs are not charged to it.
+    char buf[quorfel::output_size];
+    size_t total = 0;
+    for (const bench::input &in : c->inputs)
+        total += fn(buf, *c, in);
+    total += count_loop(fn, c, strtoul(argv[3], nullptr, 10));
     printf("%zu\n", total);
     return 0;
 }
