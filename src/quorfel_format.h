@@ -700,6 +700,108 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
     return p + 1;
 }
 
+// The most a common conversion writes besides its width: a sign and ten
+// digits, or 0x and eight.
+constexpr size_t widest_common = 11;
+
+// Writes one conversion of the common kinds straight into the result: flags
+// among '-', '0' and '#', a width below 100, no precision, position or
+// length, and d, i, u, x, X or s; the same text as the bounded way gives.
+// `p` is at the '%'.  Returns the end of what it wrote and moves `p` past the
+// conversion; returns null, having written nothing, for any other kind or
+// when the `room` left might not hold the result.
+inline char *write_common(char *o, size_t room, const char *&p, const argument &arg)
+{
+    const char *q = p + 1;
+    bool minus = false, zero = false, hash = false;
+    for (;; ++q) {
+        if (*q == '-')
+            minus = true;
+        else if (*q == '0')
+            zero = true;
+        else if (*q == '#')
+            hash = true;
+        else
+            break;
+    }
+    size_t width = 0;
+    if (is_digit(*q)) {
+        width = (size_t)(*q++ - '0');
+        if (is_digit(*q))
+            width = width * 10 + (size_t)(*q++ - '0');
+    }
+    char conv = *q;
+    if (conv != 'd' && conv != 'i' && conv != 'u' && conv != 'x' && conv != 'X' && conv != 's')
+        return nullptr;
+    if (width + widest_common > room)
+        return nullptr;
+
+    char digits[digits_size];
+    const char *text = arg.text;
+    size_t length = 0;
+    if (!text && conv == 's') {
+        text = write_signed_decimal(digits + digits_size, arg.integer);
+        length = (size_t)(digits + digits_size - text);
+    } else if (text) {
+        // A text that reaches the limit may be cut, which is the sink's job.
+        length = strnlen(text, room);
+        if (length == room || length + width > room)
+            return nullptr;
+    }
+    if (text) {
+        // Text, and a number as %s shows it: the zero flag fills with zeros.
+        size_t pad = width > length ? width - length : 0;
+        if (!minus) {
+            memset(o, zero ? '0' : ' ', pad);
+            o += pad;
+        }
+        memcpy(o, text, length);
+        o += length;
+        if (minus) {
+            memset(o, ' ', pad);
+            o += pad;
+        }
+        p = q + 1;
+        return o;
+    }
+
+    uint32_t u = (uint32_t)arg.integer;
+    bool negative = (conv == 'd' || conv == 'i') && arg.integer < 0;
+    if (negative)
+        u = 0u - u;
+    bool hex = conv == 'x' || conv == 'X';
+    size_t ndigits = hex ? power_of_two_length(u, 4) : decimal_length(u);
+    size_t prefix = hex && hash && u != 0 ? 2 : 0;
+    length = (negative ? 1 : 0) + prefix + ndigits;
+    size_t pad = width > length ? width - length : 0;
+    bool zero_pad = zero && !minus;
+    if (!minus && !zero_pad) {
+        memset(o, ' ', pad);
+        o += pad;
+    }
+    if (negative)
+        *o++ = '-';
+    if (prefix) {
+        *o++ = '0';
+        *o++ = conv;
+    }
+    if (zero_pad) {
+        memset(o, '0', pad);
+        o += pad;
+    }
+    if (hex)
+        write_power_of_two(o + ndigits, u, 4, conv == 'X');
+    else
+        write_decimal(o + ndigits, u);
+    o += ndigits;
+    if (minus) {
+        memset(o, ' ', pad);
+        o += pad;
+    }
+    p = q + 1;
+    return o;
+}
+
 } // namespace detail
 
 // Formats `arg` through `fmt` into `buf` and returns the length of the
@@ -708,12 +810,11 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
 {
     const char *p = fmt ? fmt : "";
 
-    // Short literal runs and bare conversions, which make up most formats,
-    // are written straight away while the longest of them surely fits; the
-    // bounded way below takes over from the first thing this loop leaves.
-    constexpr size_t widest_bare = 11; // a sign and ten digits
+    // Short literal runs and the common conversions, which make up most
+    // formats, are written straight away while they surely fit; the bounded
+    // way below takes over from the first thing this loop leaves.
     char *o = buf;
-    while ((size_t)(buf + output_limit - o) >= detail::sink::short_run + widest_bare) {
+    while ((size_t)(buf + output_limit - o) >= detail::sink::short_run + detail::widest_common) {
         size_t i = 0;
         for (; i < detail::sink::short_run; ++i) {
             unsigned char c = (unsigned char)p[i];
@@ -729,29 +830,15 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
         }
         if (*p != '%')
             break;
-        char conv = p[1];
-        if (conv == '%') {
+        if (p[1] == '%') {
             *o++ = '%';
-        } else if (conv != 'd' && conv != 'i' && conv != 's') {
-            break;
-        } else if (!arg.text) {
-            uint32_t v = (uint32_t)arg.integer;
-            if (arg.integer < 0) {
-                *o++ = '-';
-                v = 0u - v;
-            }
-            unsigned n = detail::decimal_length(v);
-            detail::write_decimal(o + n, v);
-            o += n;
-        } else {
-            size_t room = (size_t)(buf + output_limit - o);
-            size_t n = strnlen(arg.text, room);
-            if (n == room)
-                break;
-            memcpy(o, arg.text, n);
-            o += n;
+            p += 2;
+            continue;
         }
-        p += 2;
+        char *end = detail::write_common(o, (size_t)(buf + output_limit - o), p, arg);
+        if (!end)
+            break;
+        o = end;
     }
 
     detail::sink out(buf, (size_t)(o - buf));
