@@ -61,6 +61,45 @@ inline argument text_argument(const char *text)
 
 namespace detail {
 
+// Fields and runs are mostly a few bytes long, too short to be worth a
+// call to the C library: two overlapping fixed-size moves cover them.
+inline void copy_bytes(char *to, const char *from, size_t n)
+{
+    if (n > 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+inline void set_bytes(char *to, char c, size_t n)
+{
+    if (n > 16) {
+        memset(to, c, n);
+        return;
+    }
+    uint64_t pattern = (uint64_t)(unsigned char)c * 0x0101010101010101u;
+    if (n >= 8) {
+        memcpy(to, &pattern, 8);
+        memcpy(to + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        memcpy(to, &pattern, 4);
+        memcpy(to + n - 4, &pattern, 4);
+    } else if (n > 0) {
+        to[0] = c;
+        to[n / 2] = c;
+        to[n - 1] = c;
+    }
+}
+
 // The one place where output is bounded.  Bytes past the limit are dropped,
 // the first zero byte ends the text, and once either happens nothing more
 // can change the result, so the caller may stop.
@@ -80,7 +119,7 @@ public:
             return;
         size_t r = room();
         if (n <= r) {
-            copy(buf_ + len_, s, n);
+            copy_bytes(buf_ + len_, s, n);
             len_ += n;
             return;
         }
@@ -150,7 +189,7 @@ public:
             return;
         size_t r = room();
         if (n <= r) {
-            set(buf_ + len_, c, (size_t)n);
+            set_bytes(buf_ + len_, c, (size_t)n);
             len_ += (size_t)n;
             return;
         }
@@ -191,45 +230,6 @@ public:
     static constexpr size_t short_run = 16;
 
 private:
-    // Fields and runs are mostly a few bytes long, too short to be worth a
-    // call to the C library: two overlapping fixed-size moves cover them.
-    static void copy(char *to, const char *from, size_t n)
-    {
-        if (n > 16) {
-            memcpy(to, from, n);
-        } else if (n >= 8) {
-            memcpy(to, from, 8);
-            memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4) {
-            memcpy(to, from, 4);
-            memcpy(to + n - 4, from + n - 4, 4);
-        } else {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
-    }
-
-    static void set(char *to, char c, size_t n)
-    {
-        if (n > 16) {
-            memset(to, c, n);
-            return;
-        }
-        uint64_t pattern = (uint64_t)(unsigned char)c * 0x0101010101010101u;
-        if (n >= 8) {
-            memcpy(to, &pattern, 8);
-            memcpy(to + n - 8, &pattern, 8);
-        } else if (n >= 4) {
-            memcpy(to, &pattern, 4);
-            memcpy(to + n - 4, &pattern, 4);
-        } else {
-            to[0] = c;
-            to[n / 2] = c;
-            to[n - 1] = c;
-        }
-    }
-
     void overflow(unsigned char first_dropped)
     {
         stopped_ = true;
@@ -752,13 +752,13 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
         // Text, and a number as %s shows it: the zero flag fills with zeros.
         size_t pad = width > length ? width - length : 0;
         if (!minus) {
-            memset(o, zero ? '0' : ' ', pad);
+            set_bytes(o, zero ? '0' : ' ', pad);
             o += pad;
         }
-        memcpy(o, text, length);
+        copy_bytes(o, text, length);
         o += length;
         if (minus) {
-            memset(o, ' ', pad);
+            set_bytes(o, ' ', pad);
             o += pad;
         }
         p = q + 1;
@@ -776,7 +776,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
     size_t pad = width > length ? width - length : 0;
     bool zero_pad = zero && !minus;
     if (!minus && !zero_pad) {
-        memset(o, ' ', pad);
+        set_bytes(o, ' ', pad);
         o += pad;
     }
     if (negative)
@@ -786,7 +786,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
         *o++ = conv;
     }
     if (zero_pad) {
-        memset(o, '0', pad);
+        set_bytes(o, '0', pad);
         o += pad;
     }
     if (hex)
@@ -795,7 +795,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
         write_decimal(o + ndigits, u);
     o += ndigits;
     if (minus) {
-        memset(o, ' ', pad);
+        set_bytes(o, ' ', pad);
         o += pad;
     }
     p = q + 1;
