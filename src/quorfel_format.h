@@ -161,7 +161,8 @@ public:
     }
 
     // Claims n bytes at the cursor for the caller to fill, or gives null
-    // when fewer are left, so that the caller takes the bounded way instead.
+    // when fewer are left; the caller then hands its bytes to put(), which
+    // cuts them.
     char *claim(size_t n)
     {
         if (stopped_ || n > room())
@@ -595,47 +596,6 @@ inline void convert_float(sink &out, const directive &d, char conv, double value
     out.commit(total < room ? (size_t)total : room, total);
 }
 
-// Writes the result of one parsed conversion.
-inline void write_conversion(sink &out, const directive &d, char conv, const argument &arg)
-{
-    switch (conv) {
-    case '%':
-        out.put_char('%');
-        break;
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'b': case 'B':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_integer(out, d, conv, arg.integer);
-        break;
-    case 'c':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_char(out, d, arg.integer);
-        break;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_float(out, d, conv, arg.real);
-        break;
-    case 's':
-        if (arg.text) {
-            convert_text(out, d, arg.text);
-        } else {
-            char digits[digits_size + 1];
-            digits[digits_size] = '\0';
-            convert_text(out, d, write_signed_decimal(digits + digits_size, arg.integer));
-        }
-        break;
-    default:
-        // Not a conversion: the character itself is kept.
-        out.put_char(conv);
-        break;
-    }
-}
-
 // Parses one conversion after its '%' and writes its result; returns where
 // the format goes on, or null when the format ends inside the conversion.
 inline const char *convert(sink &out, const char *p, const argument &arg)
@@ -694,9 +654,45 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
         break;
     }
 
-    if (*p == '\0')
+    char conv = *p;
+    switch (conv) {
+    case '\0':
         return nullptr;
-    write_conversion(out, d, *p, arg);
+    case '%':
+        out.put_char('%');
+        break;
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'b': case 'B':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_integer(out, d, conv, arg.integer);
+        break;
+    case 'c':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_char(out, d, arg.integer);
+        break;
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+        if (arg.text)
+            convert_text(out, d, arg.text);
+        else
+            convert_float(out, d, conv, arg.real);
+        break;
+    case 's':
+        if (arg.text) {
+            convert_text(out, d, arg.text);
+        } else {
+            char digits[digits_size + 1];
+            digits[digits_size] = '\0';
+            convert_text(out, d, write_signed_decimal(digits + digits_size, arg.integer));
+        }
+        break;
+    default:
+        // Not a conversion: the character itself is kept.
+        out.put_char(conv);
+        break;
+    }
     return p + 1;
 }
 
