@@ -72,12 +72,16 @@ namespace {
 
 TEST(NoHeap, HooksSeeTheCLibrarysOwnAllocations)
 {
+    // Called through a pointer the compiler cannot see through, or it may
+    // treat the copy as its own built-in and move it past the counting.
+    char *(*volatile duplicate)(const char *) = strdup;
     char *copy = nullptr;
-    EXPECT_EQ(allocations_during([&] { copy = strdup("kick"); }), 1);
+    EXPECT_EQ(allocations_during([&] { copy = duplicate("kick"); }), 1);
     free(copy);
     // An uncapped precision is what would make the floating path allocate.
     static char big[200000];
-    EXPECT_GT(allocations_during([&] { snprintf(big, sizeof big, "%.99999f", 1e300); }), 0);
+    int (*volatile print)(char *, size_t, const char *, ...) = snprintf;
+    EXPECT_GT(allocations_during([&] { print(big, sizeof big, "%.99999f", 1e300); }), 0);
 }
 
 struct format_row
