@@ -831,6 +831,19 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
             p += 2;
             continue;
         }
+        if ((p[1] == 'd' || p[1] == 'i') && !arg.text) {
+            // A bare number, as in a numbered file name: sign and digits.
+            uint32_t v = (uint32_t)arg.integer;
+            if (arg.integer < 0) {
+                *o++ = '-';
+                v = 0u - v;
+            }
+            unsigned n = detail::decimal_length(v);
+            detail::write_decimal(o + n, v);
+            o += n;
+            p += 2;
+            continue;
+        }
         char *end = detail::write_common(o, (size_t)(buf + output_limit - o), p, arg);
         if (!end)
             break;
