@@ -20,19 +20,24 @@ HAND_LIMIT = 1.5       # ours / hand-written
 FLOAT_LIMIT = 1.10     # ours / snprintf for floating cases
 
 FLOAT_CASES = {"fixed_2", "exp_5_1"}
+# Frames only a locale whose decimal point is not '.' reaches.
+RARE_FRAMES = ("render_with_foreign_point",)
 WAYS = ("ours", "snprintf", "hand")
 
 
-def medians(path):
-    """Median real time per benchmark name, in nanoseconds."""
+def fastest(path):
+    """The fastest repetition's real time per benchmark name, in nanoseconds:
+    on a shared machine, other work only ever adds time, so the fastest
+    repetition is the one least disturbed."""
     data = json.loads(Path(path).read_text())
     out = {}
     for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        if b.get("run_type") == "aggregate":
             continue
         name = b.get("run_name", b["name"])
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        out[name] = b["real_time"] * scale
+        t = b["real_time"] * scale
+        out[name] = min(t, out.get(name, t))
     return data.get("context", {}), out
 
 
@@ -67,13 +72,13 @@ def stack_figures(path):
         if m:
             edges.setdefault(m.group(1), set()).add(m.group(2))
 
-    def deepest(title, seen=()):
+    def deepest(title, skip, seen=()):
         name, size = nodes.get(title, (title, None))
-        if size is None or title in seen:
+        if size is None or title in seen or short_name(name) in skip:
             return 0, []
         best, chain = 0, []
         for callee in edges.get(title, ()):
-            total, sub = deepest(callee, seen + (title,))
+            total, sub = deepest(callee, skip, seen + (title,))
             if total > best:
                 best, chain = total, sub
         return size + best, [(name, size)] + chain
@@ -82,8 +87,9 @@ def stack_figures(path):
     for title, (name, size) in nodes.items():
         short = re.sub(r"\(.*", "", name).split()[-1]
         if size is not None and short in ("quorfel_new", "quorfel_float", "quorfel_symbol", "quorfel_setup"):
-            total, chain = deepest(title)
-            rows.append((short, size, total, chain))
+            total, chain = deepest(title, ())
+            usual, _ = deepest(title, RARE_FRAMES)
+            rows.append((short, size, usual, total, chain))
     frames = sorted({(n, s) for n, s in nodes.values() if s is not None}, key=lambda x: -x[1])
     return sorted(rows), frames
 
@@ -98,8 +104,8 @@ def verdict(ok):
 
 def main():
     results, docs = Path(sys.argv[1]), Path(sys.argv[2])
-    context, times = medians(results / "format.json")
-    _, message = medians(results / "message.json")
+    context, times = fastest(results / "format.json")
+    _, message = fastest(results / "message.json")
     instr = counts(results / "counts.txt")
     lines = json.loads((results / "lines.json").read_text())["results"]
     entries, frames = stack_figures(results / "quorfel.cpp.ci")
@@ -109,7 +115,7 @@ def main():
     md = []
     md.append("# Performance\n")
     md.append("Written by `scripts/bench`; every figure below comes from one run of it. "
-              "Times are medians of repeated, interleaved runs on one pinned core; "
+              "Times are the fastest of repeated, interleaved runs on one pinned core; "
               "instruction counts come from callgrind and do not depend on the load.\n")
     md.append("## Machine\n")
     md.append("```\n" + machine + "\n```\n")
@@ -180,12 +186,14 @@ def main():
     md.append("From `-fstack-usage` and `-fcallgraph-info=su` on the module (Release flags). "
               "Own frame of each method, and the deepest chain of the module's own frames below it; "
               "what the C library and the host use below that is not counted.\n")
-    md.append("| method | own frame (bytes) | deepest chain in the module (bytes) | chain |")
-    md.append("|---|---:|---:|---|")
-    for name, own, total, chain in entries:
+    md.append("| method | own frame | deepest chain, decimal point '.' | deepest chain, any locale | that chain |")
+    md.append("|---|---:|---:|---:|---|")
+    for name, own, usual, total, chain in entries:
         path = " → ".join(f"{short_name(n)} {s}" for n, s in chain)
-        md.append(f"| {name} | {own} | {total} | {path} |")
-    md.append("\nEvery frame of the module:\n")
+        md.append(f"| {name} | {own} | {usual} | {total} | {path} |")
+    md.append("\nIn bytes. A locale whose decimal point is not '.' (a host may set one) has the "
+              f"floating text made in scratch space first ({', '.join(RARE_FRAMES)}).\n")
+    md.append("Every frame of the module:\n")
     md.append("| function | bytes |")
     md.append("|---|---:|")
     for name, size in frames:
