@@ -184,6 +184,8 @@ private:
         if (kind == box::object || kind == box::message || kind == box::comment)
             b.atoms.assign(atoms.begin() + 2, atoms.end());
         current().boxes.push_back(b);
+        if (kind == box::message)
+            out_.messages.push_back(box_ref{open_.back(), current().boxes.size() - 1});
         return true;
     }
 

@@ -43,10 +43,17 @@ struct canvas
     std::vector<connection> connections;
 };
 
-// Canvases in the order their #N canvas records appear: the top one first.
+struct box_ref
+{
+    size_t canvas, box;
+};
+
 struct file
 {
+    // In the order their #N canvas records appear: the top one first.
     std::vector<canvas> canvases;
+    // Every message box, in file order.
+    std::vector<box_ref> messages;
 };
 
 struct error
