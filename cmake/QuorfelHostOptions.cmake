@@ -8,6 +8,13 @@ if(NOT PD_FLOATSIZE MATCHES "^(32|64)$")
 endif()
 # Everything, the stand-in host and the tests included, agrees on the size.
 add_compile_definitions(PD_FLOATSIZE=${PD_FLOATSIZE})
+# The host's library on Windows, which modules link against: each precision
+# has its own.
+if(PD_FLOATSIZE EQUAL 64)
+  set(QUORFEL_PD_LIBRARY_NAME pd64)
+else()
+  set(QUORFEL_PD_LIBRARY_NAME pd)
+endif()
 
 set(PD_SOURCES_PATH "" CACHE PATH "Folder holding the m_pd.h of an installed host; empty for our own host/m_pd.h")
 if(PD_SOURCES_PATH)
