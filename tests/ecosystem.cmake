@@ -18,7 +18,7 @@ if(NOT WIN32)
       ${PROJECT_VERSION})
   add_test(NAME patch_run
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/patch_run_test.sh $<TARGET_FILE:quorfel-run>
-      ${CMAKE_CURRENT_LIST_DIR}/patches)
+      ${CMAKE_CURRENT_LIST_DIR}/patches ${PD_FLOATSIZE})
   add_test(NAME patch_garbage
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/patch_garbage_test.sh $<TARGET_FILE:quorfel-run>
       ${PROJECT_SOURCE_DIR}/quorfel-help.pd)
