@@ -26,7 +26,9 @@ set_target_properties(quorfel PROPERTIES
 target_compile_options(quorfel PRIVATE -Wall -Wextra -Wno-cast-function-type
   -fno-exceptions -fno-rtti)
 
-if(NOT WIN32 AND NOT APPLE)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/QuorfelWindows.cmake)
+elseif(NOT APPLE)
   # The host's functions stay unresolved until the host loads the module;
   # the version script keeps everything but the setup function local.
   target_link_options(quorfel PRIVATE
