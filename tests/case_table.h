@@ -1,8 +1,11 @@
 // Reads the shared table of formatter cases.  Each line holds, separated by
 // tabs: the format, the argument kind (f: a float message, s: a symbol
-// message), the argument and the expected text.  Lines starting with '#' and
-// empty lines are skipped.  Fields use C-like escapes: \t \n \\ \xHH, and
-// \{N} repeats the character after it N times (for the 999-byte cases).
+// message), the argument and the expected text.  An optional fifth field,
+// "windows:" and a text, marks a row whose result differs under the Windows
+// C runtime and gives that result, which a build for Windows expects.  Lines
+// starting with '#' and empty lines are skipped.  Fields use C-like escapes:
+// \t \n \\ \xHH, and \{N} repeats the character after it N times (for the
+// 999-byte cases).
 #ifndef QUORFEL_TESTS_CASE_TABLE_H
 #define QUORFEL_TESTS_CASE_TABLE_H
 
@@ -91,14 +94,22 @@ inline bool load(const char *path, std::vector<row> &rows, std::string &error)
         fields.push_back(line.substr(start));
         row r;
         r.line = number;
-        if (fields.size() != 4 || fields[1].size() != 1 || (fields[1][0] != 'f' && fields[1][0] != 's')
+        static const std::string windows_note = "windows:";
+        bool noted = fields.size() == 5 && fields[4].compare(0, windows_note.size(), windows_note) == 0;
+        std::string windows_expected;
+        if ((fields.size() != 4 && !noted) || fields[1].size() != 1 || (fields[1][0] != 'f' && fields[1][0] != 's')
             || !unescape(fields[0], r.format) || !unescape(fields[2], r.argument)
-            || !unescape(fields[3], r.expected)) {
+            || !unescape(fields[3], r.expected)
+            || (noted && !unescape(fields[4].substr(windows_note.size()), windows_expected))) {
             error = std::string(path) + ":" + std::to_string(number) + ": malformed case";
             ok = false;
             break;
         }
         r.kind = fields[1][0];
+#if defined(_WIN32)
+        if (noted)
+            r.expected = windows_expected;
+#endif
         rows.push_back(r);
     }
     std::fclose(f);
