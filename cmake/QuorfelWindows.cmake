@@ -25,3 +25,6 @@ target_link_options(quorfel PRIVATE -static-libgcc)
 # The static C runtime parts carry debugging sections that only swell a
 # released DLL.
 target_link_options(quorfel PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+# Data such as s_symbol must come through the header's dllimport marking:
+# without it the linker would patch the code at load time instead.
+target_link_options(quorfel PRIVATE -Wl,--disable-auto-import)

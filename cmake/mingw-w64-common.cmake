@@ -24,11 +24,12 @@ set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
-# Test programs run under wine, quietly, in a prefix of the build tree's own
-# so that no state is shared with the user's or another build's.
+# Test programs run under wine, quietly, without .NET or HTML engines, in a
+# prefix of the build tree's own that shares no state with any other.
 find_program(QUORFEL_WINE NAMES ${QUORFEL_WINE_LOADER} PATHS /usr/lib/wine)
 if(QUORFEL_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix ${QUORFEL_WINE})
+    env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+    WINEDLLOVERRIDES=mscoree,mshtml= ${QUORFEL_WINE})
 endif()
 unset(triple)
