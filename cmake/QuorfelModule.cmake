@@ -33,11 +33,13 @@ set_target_properties(quorfel PROPERTIES
 target_compile_options(quorfel PRIVATE -Wall -Wextra -Wno-cast-function-type
   -fno-exceptions -fno-rtti)
 
-if(APPLE)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/QuorfelWindows.cmake)
+elseif(APPLE)
   # A bundle whose host functions resolve when the host loads it.
   set_target_properties(quorfel PROPERTIES OSX_ARCHITECTURES "${QUORFEL_MODULE_ARCHITECTURES}")
   target_link_options(quorfel PRIVATE -undefined dynamic_lookup)
-elseif(NOT WIN32)
+else()
   # The host's functions stay unresolved until the host loads the module;
   # the version script keeps everything but the setup function local.
   target_link_options(quorfel PRIVATE
