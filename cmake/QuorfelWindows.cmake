@@ -11,7 +11,8 @@ if(PD_FLOATSIZE EQUAL 64)
   string(REGEX REPLACE "([ \t])class_new(\r?\n)" "\\1class_new64\\2" def "${def}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORFEL_PD_DEF})
   set(QUORFEL_PD_DEF ${CMAKE_BINARY_DIR}/pd-imports/${QUORFEL_PD_LIBRARY_NAME}.def)
-  file(WRITE ${QUORFEL_PD_DEF} "${def}")
+  # Rewritten only when it changes, so a new configure relinks nothing.
+  file(CONFIGURE OUTPUT ${QUORFEL_PD_DEF} CONTENT "${def}" @ONLY)
 endif()
 set(QUORFEL_PD_IMPORTS ${CMAKE_BINARY_DIR}/pd-imports/lib${QUORFEL_PD_LIBRARY_NAME}.dll.a)
 if(NOT CMAKE_DLLTOOL)
@@ -38,3 +39,6 @@ target_link_options(quorfel PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 # Data such as s_symbol must come through the header's dllimport marking:
 # without it the linker would patch the code at load time instead.
 target_link_options(quorfel PRIVATE -Wl,--disable-auto-import)
+# No link time in the header: the same sources give the same DLL, and the
+# same package archive.
+target_link_options(quorfel PRIVATE -Wl,--no-insert-timestamp)
