@@ -54,8 +54,15 @@ void make_printer_class()
     class_addsymbol(printer_class, reinterpret_cast<t_method>(printer_symbol));
 }
 
-// A message box is an object of its own whose one outlet sends its contents.
-// Nothing connects into it here, so it needs no methods.
+// A message box is an object of its own whose one outlet sends its contents,
+// when it is clicked and whenever a number or symbol reaches it.  Dollar
+// arguments are sent as the text they are, not replaced.
+struct message_box
+{
+    t_object obj;
+    const std::vector<patch::atom> *contents;
+};
+
 t_class *message_box_class;
 
 std::string number_text(double v)
@@ -123,6 +130,24 @@ void click(t_object *box, const std::vector<patch::atom> &contents)
         }
     }
     send();
+}
+
+void message_box_float(message_box *x, t_floatarg)
+{
+    click(&x->obj, *x->contents);
+}
+
+void message_box_symbol(message_box *x, t_symbol *)
+{
+    click(&x->obj, *x->contents);
+}
+
+void make_message_box_class()
+{
+    message_box_class = class_new(gensym("message"), nullptr, nullptr, sizeof(message_box),
+        CLASS_DEFAULT, A_NULL);
+    class_doaddfloat(message_box_class, reinterpret_cast<t_method>(message_box_float));
+    class_addsymbol(message_box_class, reinterpret_cast<t_method>(message_box_symbol));
 }
 
 bool runnable(const std::string &name)
@@ -199,8 +224,7 @@ int run_patch(const char *path)
     }
 
     make_printer_class();
-    message_box_class = class_new(gensym("message"), nullptr, nullptr, sizeof(t_object),
-        CLASS_DEFAULT, A_NULL);
+    make_message_box_class();
 
     // One instance per box that does something here; null for the rest.
     std::vector<std::vector<t_pd *>> instances(file.canvases.size());
@@ -216,6 +240,7 @@ int run_patch(const char *path)
                 x = create_object(b.atoms);
             } else if (b.kind == patch::box::message) {
                 x = pd_new(message_box_class);
+                reinterpret_cast<message_box *>(x)->contents = &b.atoms;
                 outlet_new(reinterpret_cast<t_object *>(x), nullptr);
             } else if (b.kind == patch::box::comment) {
                 quiet = false; // a comment has no inlets or outlets to connect
