@@ -1,5 +1,6 @@
 // Loops are the back edges of a depth-first walk; what is left has no loop,
-// and the depth of each box follows in topological order.  Both passes use
+// and the depth of each box and the paths into it follow in topological
+// order.  Both passes use
 // their own stacks, since patches may hold millions of boxes.
 #include "message_paths.h"
 
@@ -44,15 +45,24 @@ std::vector<verdict> check_paths(size_t boxes, const std::vector<edge> &edges)
     // depth: the most boxes a message passes through to reach this one,
     // itself included.
     std::vector<size_t> depth(boxes, 1);
+    // paths: the ways a message can reach this box, counting a click on
+    // the box itself as one; never above max_paths.
+    std::vector<unsigned long long> paths(boxes, 1);
     for (size_t i = finished.size(); i-- > 0;) {
         size_t box = finished[i];
         for (size_t e : out[box]) {
             if (result[e] != verdict::keep)
                 continue;
-            if (depth[box] + 1 > max_chain)
+            size_t to = edges[e].to;
+            if (depth[box] + 1 > max_chain) {
                 result[e] = verdict::too_deep;
-            else if (depth[box] + 1 > depth[edges[e].to])
-                depth[edges[e].to] = depth[box] + 1;
+            } else if (paths[to] + paths[box] > max_paths) {
+                result[e] = verdict::too_many_paths;
+            } else {
+                paths[to] += paths[box];
+                if (depth[box] + 1 > depth[to])
+                    depth[to] = depth[box] + 1;
+            }
         }
     }
     return result;

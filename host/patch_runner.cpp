@@ -288,8 +288,10 @@ int run_patch(const char *path)
             host_connect(w.out, w.to);
         else if (v == patch::verdict::closes_loop)
             refuse(path, *w.k, "it would close a loop");
-        else
+        else if (v == patch::verdict::too_deep)
             refuse(path, *w.k, "the chain of boxes would be too long");
+        else
+            refuse(path, *w.k, "messages would reach a box by too many paths");
     }
 
     for (const patch::box_ref &r : file.messages)

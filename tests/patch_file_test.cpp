@@ -247,6 +247,31 @@ TEST(MessagePaths, ChainsStopAtTheLongestAllowed)
             << "edge " << i;
 }
 
+// Rows of two boxes, each sending to both of the next row: the messages from
+// one click double with every row, until edges are cut.
+TEST(MessagePaths, FanOutStopsBeforeTheMessagesExplode)
+{
+    const size_t rows = 40;
+    std::vector<patch::edge> edges;
+    for (size_t r = 0; r + 1 < rows; r++)
+        for (size_t from = 2 * r; from < 2 * r + 2; from++)
+            for (size_t to = 2 * r + 2; to < 2 * r + 4; to++)
+                edges.push_back({from, to});
+    std::vector<patch::verdict> got = patch::check_paths(2 * rows, edges);
+    // Over the kept edges, count the ways a click on the first box reaches each.
+    std::vector<unsigned long long> ways(2 * rows, 0);
+    ways[0] = 1;
+    for (size_t e = 0; e < edges.size(); e++)
+        if (got[e] == patch::verdict::keep)
+            ways[edges[e].to] += ways[edges[e].from];
+    for (size_t b = 0; b < ways.size(); b++)
+        EXPECT_LE(ways[b], patch::max_paths) << "box " << b;
+    EXPECT_NE(std::find(got.begin(), got.end(), patch::verdict::too_many_paths), got.end());
+    // The first rows, well within the limit, keep all their edges.
+    for (size_t e = 0; e < 4 * 8; e++)
+        EXPECT_EQ(got[e], patch::verdict::keep) << "edge " << e;
+}
+
 TEST(MessagePaths, AMillionBoxesInAChainNeedNoDeepStack)
 {
     const size_t boxes = 1000000;
