@@ -1,16 +1,23 @@
 # The loadable module: one file named after the class, exporting only its
 # setup function, needing nothing at run time but the host and the C library.
 
-if(WIN32)
-  set(QUORFEL_MODULE_SUFFIX ".dll")
-elseif(APPLE)
-  set(QUORFEL_MODULE_SUFFIX ".pd_darwin")
+include(${CMAKE_CURRENT_LIST_DIR}/QuorfelModuleName.cmake)
+if(APPLE AND NOT CMAKE_OSX_ARCHITECTURES)
+  # One universal file for both kinds of Mac.
+  set(QUORFEL_MODULE_ARCHITECTURES x86_64 arm64)
 else()
-  set(QUORFEL_MODULE_SUFFIX ".pd_linux")
+  set(QUORFEL_MODULE_ARCHITECTURES ${CMAKE_OSX_ARCHITECTURES})
 endif()
+if(APPLE)
+  set(quorfel_cpus ${QUORFEL_MODULE_ARCHITECTURES})
+else()
+  set(quorfel_cpus ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+quorfel_module_suffix(QUORFEL_MODULE_SUFFIX "${CMAKE_SYSTEM_NAME}" "${quorfel_cpus}"
+  "${PD_FLOATSIZE}" "${PD_EXTENSION}")
 
 add_library(quorfel MODULE ${PROJECT_SOURCE_DIR}/src/quorfel.cpp)
-target_include_directories(quorfel PRIVATE ${PROJECT_SOURCE_DIR}/host ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(quorfel PRIVATE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/src)
 set_target_properties(quorfel PROPERTIES
   PREFIX ""
   SUFFIX "${QUORFEL_MODULE_SUFFIX}"
@@ -26,7 +33,13 @@ set_target_properties(quorfel PROPERTIES
 target_compile_options(quorfel PRIVATE -Wall -Wextra -Wno-cast-function-type
   -fno-exceptions -fno-rtti)
 
-if(NOT WIN32 AND NOT APPLE)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/QuorfelWindows.cmake)
+elseif(APPLE)
+  # A bundle whose host functions resolve when the host loads it.
+  set_target_properties(quorfel PROPERTIES OSX_ARCHITECTURES "${QUORFEL_MODULE_ARCHITECTURES}")
+  target_link_options(quorfel PRIVATE -undefined dynamic_lookup)
+else()
   # The host's functions stay unresolved until the host loads the module;
   # the version script keeps everything but the setup function local.
   target_link_options(quorfel PRIVATE

@@ -1,5 +1,6 @@
 // quorfel-run: one quorfel box fed from the command line or from standard
 // input, with every symbol that leaves its outlet printed as a line.
+#include "patch_runner.h"
 #include "pd_host.h"
 
 #include <stdio.h>
@@ -18,7 +19,7 @@
 namespace {
 
 const char usage[] =
-    "usage: quorfel-run [--module FILE] FORMAT [VALUE | -s WORD]...\n";
+    "usage: quorfel-run [--module FILE] (FORMAT [VALUE | -s WORD]... | --patch PATCH)\n";
 
 int bad_usage()
 {
@@ -72,6 +73,7 @@ void send_word(t_pd *box, const char *word)
 int main(int argc, char **argv)
 {
     std::string module;
+    const char *patch = nullptr;
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
         if (!strcmp(argv[i], "--")) {
@@ -82,13 +84,17 @@ int main(int argc, char **argv)
             fputs(usage, stdout);
             return 0;
         }
+        if (!strcmp(argv[i], "--patch") && i + 1 < argc) {
+            patch = argv[++i];
+            continue;
+        }
         if (strcmp(argv[i], "--module") || ++i == argc)
             return bad_usage();
         module = argv[i];
     }
-    if (i == argc)
+    if (patch ? i != argc : i == argc)
         return bad_usage();
-    const char *format = argv[i++];
+    const char *format = patch ? nullptr : argv[i++];
     int first_value = i;
     for (int j = first_value; j < argc; ++j)
         if (!strcmp(argv[j], "-s") && ++j == argc)
@@ -105,6 +111,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "quorfel-run: %s: no class quorfel\n", module.c_str());
         return 2;
     }
+    if (patch)
+        return run_patch(patch);
     t_pd *box = host_new_object("quorfel", 1, &format);
     if (!box)
         return 2;

@@ -524,7 +524,12 @@ inline size_t render_float(char *at, size_t room, const char *spec, double value
 #endif
     if (!decimal_point_is_dot(point))
         return render_with_foreign_point(at, room, spec, value, point, length);
-#if defined(__GLIBC__) && __GLIBC_USE(IEC_60559_BFP_EXT_C2X)
+#if defined(__GLIBC__) && defined(__GLIBC_USE)
+#define QUORFEL_HAS_STRFROMD __GLIBC_USE(IEC_60559_BFP_EXT_C2X)
+#else
+#define QUORFEL_HAS_STRFROMD 0
+#endif
+#if QUORFEL_HAS_STRFROMD
     // Without flags, the C library's conversion of one double gives the same
     // text as snprintf's and skips setting up a whole formatted print.
     bool has_flags = spec[1] == '+' || spec[1] == ' ' || spec[1] == '#';
@@ -532,6 +537,7 @@ inline size_t render_float(char *at, size_t room, const char *spec, double value
 #else
     int produced = snprintf(at, room + 1, spec, value);
 #endif
+#undef QUORFEL_HAS_STRFROMD
     length = produced > 0 ? (uint64_t)produced : 0;
     return length < room ? (size_t)length : room;
 }

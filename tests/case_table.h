@@ -1,8 +1,13 @@
 // Reads the shared table of formatter cases.  Each line holds, separated by
 // tabs: the format, the argument kind (f: a float message, s: a symbol
-// message), the argument and the expected text.  Lines starting with '#' and
-// empty lines are skipped.  Fields use C-like escapes: \t \n \\ \xHH, and
-// \{N} repeats the character after it N times (for the 999-byte cases).
+// message), the argument and the expected text.  Optional further fields
+// mark a row whose result differs and give that result: "windows:" and a
+// text under the Windows C runtime, which a build for Windows expects;
+// "float64:" and a text where a host with 64-bit floats passes the number
+// without rounding it to 32 bits first.  Lines
+// starting with '#' and empty lines are skipped.  Fields use C-like escapes:
+// \t \n \\ \xHH, and \{N} repeats the character after it N times (for the
+// 999-byte cases).
 #ifndef QUORFEL_TESTS_CASE_TABLE_H
 #define QUORFEL_TESTS_CASE_TABLE_H
 
@@ -20,6 +25,7 @@ struct row
     char kind;
     std::string argument;
     std::string expected;
+    std::string float64_expected; // from a host with 64-bit floats
 };
 
 inline bool unescape(const std::string &in, std::string &out)
@@ -91,7 +97,20 @@ inline bool load(const char *path, std::vector<row> &rows, std::string &error)
         fields.push_back(line.substr(start));
         row r;
         r.line = number;
-        if (fields.size() != 4 || fields[1].size() != 1 || (fields[1][0] != 'f' && fields[1][0] != 's')
+        static const std::string windows_note = "windows:", float64_note = "float64:";
+        bool windows_noted = false, float64_noted = false, notes_ok = true;
+        std::string windows_expected, float64_expected;
+        // Each note at most once.
+        for (size_t i = 4; i < fields.size(); ++i) {
+            const std::string &note = fields[i];
+            bool read = false;
+            if (!windows_noted && !note.compare(0, windows_note.size(), windows_note))
+                read = windows_noted = unescape(note.substr(windows_note.size()), windows_expected);
+            else if (!float64_noted && !note.compare(0, float64_note.size(), float64_note))
+                read = float64_noted = unescape(note.substr(float64_note.size()), float64_expected);
+            notes_ok = notes_ok && read;
+        }
+        if (fields.size() < 4 || !notes_ok || fields[1].size() != 1 || (fields[1][0] != 'f' && fields[1][0] != 's')
             || !unescape(fields[0], r.format) || !unescape(fields[2], r.argument)
             || !unescape(fields[3], r.expected)) {
             error = std::string(path) + ":" + std::to_string(number) + ": malformed case";
@@ -99,6 +118,11 @@ inline bool load(const char *path, std::vector<row> &rows, std::string &error)
             break;
         }
         r.kind = fields[1][0];
+#if defined(_WIN32)
+        if (windows_noted)
+            r.expected = windows_expected;
+#endif
+        r.float64_expected = float64_noted ? float64_expected : r.expected;
         rows.push_back(r);
     }
     std::fclose(f);

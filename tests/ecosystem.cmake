@@ -1,0 +1,32 @@
+# Tests of the module's place in the host's ecosystem: the help patch run in
+# the stand-in host, the patch reader, file names, install, and building
+# against another host header.
+add_test(NAME module_name
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/module_name_test.cmake)
+
+add_executable(patch_file_test ${CMAKE_CURRENT_LIST_DIR}/patch_file_test.cpp)
+target_link_libraries(patch_file_test PRIVATE patch_file GTest::gtest_main)
+target_compile_definitions(patch_file_test PRIVATE
+  QUORFEL_HELP_PATCH="${PROJECT_SOURCE_DIR}/quorfel-help.pd")
+target_compile_options(patch_file_test PRIVATE -Wall -Wextra)
+gtest_discover_tests(patch_file_test)
+
+if(NOT WIN32)
+  add_test(NAME help_patch
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/help_patch_test.sh $<TARGET_FILE:quorfel-run>
+      ${PROJECT_SOURCE_DIR}/quorfel-help.pd ${CMAKE_CURRENT_LIST_DIR}/help_patch.expected
+      ${PROJECT_VERSION})
+  add_test(NAME patch_run
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/patch_run_test.sh $<TARGET_FILE:quorfel-run>
+      ${CMAKE_CURRENT_LIST_DIR}/patches ${PD_FLOATSIZE})
+  add_test(NAME patch_garbage
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/patch_garbage_test.sh $<TARGET_FILE:quorfel-run>
+      ${PROJECT_SOURCE_DIR}/quorfel-help.pd)
+endif()
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_test(NAME install
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PD_FLOATSIZE})
+  add_test(NAME pd_sources_path
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pd_sources_path_test.sh ${PROJECT_SOURCE_DIR} ${PD_FLOATSIZE})
+endif()
