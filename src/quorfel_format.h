@@ -129,7 +129,7 @@ public:
                 unsigned char b = (unsigned char)buf_[len_ - back];
                 if ((b & 0xc0) == 0x80)
                     continue;
-                size_t need = b >= 0xf0 && b < 0xf8 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
+                size_t need = b >= 0xf8 ? 0 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
                 if (need > back)
                     len_ -= back;
                 break;
