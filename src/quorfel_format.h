@@ -387,15 +387,21 @@ inline void convert_float(sink &out, const directive &d, char conv, double value
 
     if (out.stopped())
         return;
-    char *at = out.cursor();
-    size_t room = out.room();
-    int produced = snprintf(at, room + 1, spec, value);
+    // Formatted aside, with room to spare: the locale's decimal point may take
+    // more bytes than the dot that replaces it, and both the bytes after it
+    // and the padding depend on the dotted length.  The point always lies
+    // within the first few hundred bytes.
+    char text[output_size + 16];
+    int produced = snprintf(text, sizeof text, spec, value);
     if (produced <= 0)
         return;
-    size_t written = (size_t)produced < room ? (size_t)produced : room;
-    size_t shrink = written - use_dot_as_decimal_point(at, written);
-    uint64_t length = (uint64_t)produced - shrink;
-    written -= shrink;
+    size_t got = (size_t)produced < sizeof text ? (size_t)produced : sizeof text - 1;
+    size_t dotted = use_dot_as_decimal_point(text, got);
+    uint64_t length = (uint64_t)produced - (got - dotted);
+    char *at = out.cursor();
+    size_t room = out.room();
+    size_t written = dotted < room ? dotted : room;
+    memcpy(at, text, written);
 
     uint64_t pad = d.width > length ? d.width - length : 0;
     if (pad == 0 || d.minus) {
