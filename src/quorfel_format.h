@@ -343,21 +343,59 @@ inline void convert_integer(sink &out, const directive &d, char conv, int32_t va
     pad_right(out, d, length);
 }
 
-// Replaces the locale's decimal point by '.', in the `n` bytes at s.
-inline size_t use_dot_as_decimal_point(char *s, size_t n)
+// Longest text the C library makes for one floating conversion here: the
+// integer digits of the largest double, the capped precision, sign, point
+// (up to a multibyte one) and exponent.
+constexpr size_t float_text_size = 1536;
+
+inline bool decimal_point_is_dot(const char *point)
 {
-    const char *point = localeconv()->decimal_point;
-    if (!point || !*point || (point[0] == '.' && point[1] == '\0'))
-        return n;
+    return !point || !*point || (point[0] == '.' && point[1] == '\0');
+}
+
+// A locale whose decimal point is not '.' (rare: a host may set one) renders
+// into scratch first, so that the dot that replaces a longer point still
+// leaves the field exactly as long as it is meant to be.  Kept out of line so
+// the usual path keeps its small stack.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline size_t render_with_foreign_point(char *at, size_t room, const char *spec, double value,
+                                        const char *point, uint64_t &length)
+{
+    char scratch[float_text_size];
+    int produced = snprintf(scratch, sizeof scratch, spec, value);
+    if (produced <= 0) {
+        length = 0;
+        return 0;
+    }
+    size_t n = (size_t)produced < sizeof scratch ? (size_t)produced : sizeof scratch - 1;
     size_t plen = strlen(point);
+    length = (uint64_t)produced;
     for (size_t i = 0; i + plen <= n; ++i) {
-        if (memcmp(s + i, point, plen) == 0) {
-            s[i] = '.';
-            memmove(s + i + 1, s + i + plen, n - i - plen);
-            return n - (plen - 1);
+        if (memcmp(scratch + i, point, plen) == 0) {
+            scratch[i] = '.';
+            memmove(scratch + i + 1, scratch + i + plen, n - i - plen);
+            n -= plen - 1;
+            length -= plen - 1;
+            break;
         }
     }
-    return n;
+    size_t written = n < room ? n : room;
+    memcpy(at, scratch, written);
+    return written;
+}
+
+// Writes the C library's text for one conversion at `at`, at most `room`
+// bytes, with '.' as the decimal point; `length` gets the whole text's length.
+inline size_t render_float(char *at, size_t room, const char *spec, double value, uint64_t &length)
+{
+    const char *point = localeconv()->decimal_point;
+    if (!decimal_point_is_dot(point))
+        return render_with_foreign_point(at, room, spec, value, point, length);
+    int produced = snprintf(at, room + 1, spec, value);
+    length = produced > 0 ? (uint64_t)produced : 0;
+    return length < room ? (size_t)length : room;
 }
 
 inline void convert_float(sink &out, const directive &d, char conv, double value)
@@ -387,21 +425,10 @@ inline void convert_float(sink &out, const directive &d, char conv, double value
 
     if (out.stopped())
         return;
-    // Formatted aside, with room to spare: the locale's decimal point may take
-    // more bytes than the dot that replaces it, and both the bytes after it
-    // and the padding depend on the dotted length.  The point always lies
-    // within the first few hundred bytes.
-    char text[output_size + 16];
-    int produced = snprintf(text, sizeof text, spec, value);
-    if (produced <= 0)
-        return;
-    size_t got = (size_t)produced < sizeof text ? (size_t)produced : sizeof text - 1;
-    size_t dotted = use_dot_as_decimal_point(text, got);
-    uint64_t length = (uint64_t)produced - (got - dotted);
     char *at = out.cursor();
     size_t room = out.room();
-    size_t written = dotted < room ? dotted : room;
-    memcpy(at, text, written);
+    uint64_t length;
+    size_t written = render_float(at, room, spec, value, length);
 
     uint64_t pad = d.width > length ? d.width - length : 0;
     if (pad == 0 || d.minus) {

@@ -63,6 +63,9 @@ TEST(FormatCases, DecimalPointIsADotInAnyLocale)
         char buf[quorfel::output_size];
         quorfel::format(buf, "%08.2f|%g|%a", quorfel::number_argument(-2.5));
         EXPECT_STREQ(buf, "-0002.50|-2.5|-0x1.4p+1") << name;
+        // A point longer than one byte must not shorten a field cut at the limit.
+        quorfel::format(buf, "%.1500f", quorfel::number_argument(1.5));
+        EXPECT_EQ(std::string(buf), "1.5" + std::string(996, '0')) << name;
     }
     setlocale(LC_NUMERIC, "C");
     if (tried == 0)

@@ -1,0 +1,102 @@
+/* The stand-in host's driver interface: what a program that runs modules
+ * (quorfel-run, the tests) uses to load them, make boxes, connect them and
+ * send them messages.  Modules themselves only ever see m_pd.h. */
+#ifndef QUORFEL_HOST_PD_HOST_H
+#define QUORFEL_HOST_PD_HOST_H
+
+#include "m_pd.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The most creation arguments a class may ask for. */
+#define HOST_MAXARGS 5
+
+struct _class
+{
+    t_symbol *c_name;
+    t_newmethod c_new;
+    t_method c_free;
+    size_t c_size;
+    int c_flags;
+    /* The argument types as given to class_new, closed by A_NULL. */
+    int c_nargs;
+    t_atomtype c_args[HOST_MAXARGS + 1];
+    t_method c_float;  /* void (*)(t_pd *, t_floatarg), or null */
+    t_method c_symbol; /* void (*)(t_pd *, t_symbol *), or null */
+    t_class *c_next;   /* the host's list of registered classes */
+};
+
+typedef struct _outconnect
+{
+    t_pd *oc_to;
+    struct _outconnect *oc_next;
+} t_outconnect;
+
+struct _outlet
+{
+    t_object *o_owner;
+    t_symbol *o_type;
+    struct _outlet *o_next;       /* the owner's next outlet */
+    t_outconnect *o_connections;  /* in the order they were made */
+};
+
+/* One creation argument, already typed: a_type is A_FLOAT or A_SYMBOL. */
+typedef struct _host_arg
+{
+    t_atomtype a_type;
+    t_float a_float;
+    t_symbol *a_symbol;
+} t_host_arg;
+
+/* The empty symbol, whose text is "". */
+EXTERN t_symbol s_;
+
+/* Loads a module file and runs its setup function, named after the file:
+ * the base name up to its first '.', then "_setup".  Returns 0 on success;
+ * otherwise non-zero, with a one-line message naming the file in err. */
+EXTERN int host_load_module(const char *path, char *err, size_t errsize);
+
+/* The class registered under that name, or null. */
+EXTERN t_class *host_find_class(const char *name);
+
+/* Makes an instance from creation words, as a box's text holds them: a word
+ * for a float argument must read as a decimal number, any word fills a symbol
+ * argument; missing A_DEFFLOAT and A_DEFSYM arguments are 0 and the empty
+ * symbol.  On a mistake, prints a line on stderr and returns null. */
+EXTERN t_pd *host_new_object(const char *classname, int argc,
+    const char *const *argv);
+
+/* The same from arguments already typed, which may be anything at all, such
+ * as a symbol without text. */
+EXTERN t_pd *host_construct(t_class *c, int argc, const t_host_arg *argv);
+
+/* Runs the class's free method and releases the instance and its outlets.
+ * Free a sender before the receivers it is connected to. */
+EXTERN void host_free_object(t_pd *x);
+
+/* Nonzero if the text reads wholly as a decimal number, such as "3", "-2.5",
+ * ".5", "1e3" or "+4"; hexadecimal, "inf" and "nan" do not. */
+EXTERN int host_is_number(const char *text);
+
+/* Messages.  Anything without a method prints the line
+ * "CLASSNAME: no method for 'SELECTOR'" on stderr. */
+EXTERN void pd_float(t_pd *x, t_float f);
+EXTERN void pd_symbol(t_pd *x, t_symbol *s);
+/* A message of a selector alone; "float" and "symbol" alone carry 0 and the
+ * empty symbol. */
+EXTERN void host_message(t_pd *x, t_symbol *selector);
+
+/* Every message that leaves the outlet goes on to the receiver too. */
+EXTERN void host_connect(t_outlet *from, t_pd *to);
+
+EXTERN int host_count_outlets(const t_object *x);
+/* The outlet numbered from 0, or null. */
+EXTERN t_outlet *host_outlet(const t_object *x, int n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORFEL_HOST_PD_HOST_H */

@@ -1,0 +1,377 @@
+// The built module loaded into the stand-in host, its boxes driven the way a
+// patch drives them, and the host's own bookkeeping that those results rest on.
+#include "pd_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+t_class *quorfel_class()
+{
+    static t_class *c = [] {
+        char err[512] = "";
+        if (host_load_module(QUORFEL_MODULE_PATH, err, sizeof err))
+            ADD_FAILURE() << err;
+        return host_find_class("quorfel");
+    }();
+    return c;
+}
+
+// A receiver that keeps every symbol it is sent, as any module's class would.
+struct capture
+{
+    t_object obj;
+    std::vector<t_symbol *> *got;
+};
+
+t_class *capture_class()
+{
+    static t_class *c = [] {
+        t_class *c = class_new(gensym("capture"), nullptr, nullptr,
+            sizeof(capture), CLASS_DEFAULT, A_NULL);
+        class_addsymbol(c, reinterpret_cast<t_method>(+[](capture *x, t_symbol *s) {
+            x->got->push_back(s);
+        }));
+        return c;
+    }();
+    return c;
+}
+
+struct receiver
+{
+    std::vector<t_symbol *> got;
+    t_pd *pd = pd_new(capture_class());
+
+    receiver() { reinterpret_cast<capture *>(pd)->got = &got; }
+    ~receiver() { host_free_object(pd); }
+};
+
+// A box, freed before the receivers declared ahead of it.
+struct box
+{
+    t_pd *pd;
+
+    explicit box(t_pd *x) : pd(x) {}
+    ~box()
+    {
+        if (pd)
+            host_free_object(pd);
+    }
+    t_object *object() const { return reinterpret_cast<t_object *>(pd); }
+    void connect(receiver &r) const { host_connect(object()->ob_outlet, r.pd); }
+};
+
+t_pd *new_quorfel(const char *format)
+{
+    return host_new_object("quorfel", 1, &format);
+}
+
+struct message
+{
+    enum { number, text, selector } kind;
+    t_float value;
+    const char *word;
+};
+
+message F(t_float f) { return {message::number, f, nullptr}; }
+message S(const char *s) { return {message::text, 0, s}; }
+message M(const char *s) { return {message::selector, 0, s}; }
+
+void send(t_pd *x, const message &m)
+{
+    switch (m.kind) {
+    case message::number: pd_float(x, m.value); break;
+    case message::text: pd_symbol(x, gensym(m.word)); break;
+    case message::selector: host_message(x, gensym(m.word)); break;
+    }
+}
+
+std::vector<std::string> texts(const std::vector<t_symbol *> &symbols)
+{
+    std::vector<std::string> out;
+    for (t_symbol *s : symbols)
+        out.push_back(s->s_name);
+    return out;
+}
+
+TEST(QuorfelModule, RegistersOneClassTakingAnOptionalFormat)
+{
+    t_class *c = quorfel_class();
+    ASSERT_NE(c, nullptr);
+    struct instance
+    {
+        t_object obj;
+        t_symbol *format;
+    };
+    EXPECT_EQ(c->c_name, gensym("quorfel"));
+    EXPECT_NE(c->c_new, nullptr);
+    EXPECT_EQ(c->c_free, nullptr);
+    EXPECT_EQ(c->c_size, sizeof(instance));
+    EXPECT_EQ(c->c_flags, 0);
+    ASSERT_EQ(c->c_nargs, 1);
+    EXPECT_EQ(c->c_args[0], A_DEFSYM);
+    EXPECT_EQ(c->c_args[1], A_NULL);
+    EXPECT_NE(c->c_float, nullptr);
+    EXPECT_NE(c->c_symbol, nullptr);
+}
+
+TEST(QuorfelModule, BoxHasOneSymbolOutletAndNoInlet)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    box b(new_quorfel("file.%d"));
+    ASSERT_NE(b.pd, nullptr);
+    EXPECT_EQ(*b.pd, quorfel_class());
+    ASSERT_EQ(host_count_outlets(b.object()), 1);
+    t_outlet *o = host_outlet(b.object(), 0);
+    EXPECT_EQ(o->o_type, &s_symbol);
+    EXPECT_EQ(o->o_owner, b.object());
+    EXPECT_EQ(b.object()->ob_inlet, nullptr);
+}
+
+TEST(QuorfelModule, SendsOneSymbolPerMessage)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    struct row
+    {
+        const char *format;
+        message in;
+        const char *out;
+    } rows[] = {
+        {"file.%d", F(3), "file.3"},
+        {"%s.wav", S("kick"), "kick.wav"},
+        {"%x", F(255), "ff"},
+        {"", F(3), ""},
+        {"", S("kick"), ""},
+        {"file.%d", M("float"), "file.0"},
+        {"%s.wav", M("symbol"), ".wav"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string("format '") + r.format + "', expecting '" + r.out + "'");
+        receiver out;
+        box b(new_quorfel(r.format));
+        ASSERT_NE(b.pd, nullptr);
+        b.connect(out);
+        send(b.pd, r.in);
+        ASSERT_EQ(out.got.size(), 1u);
+        EXPECT_EQ(out.got[0], gensym(r.out));
+    }
+}
+
+TEST(QuorfelModule, SymbolWithoutTextGivesNumberedFiles)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    t_symbol nameless = {nullptr, nullptr, nullptr};
+    t_host_arg arg = {A_SYMBOL, 0, &nameless};
+    receiver out;
+    box b(host_construct(quorfel_class(), 1, &arg));
+    ASSERT_NE(b.pd, nullptr);
+    b.connect(out);
+    pd_float(b.pd, 3);
+    pd_float(b.pd, 4);
+    EXPECT_EQ(texts(out.got), (std::vector<std::string>{"file.3", "file.4"}));
+}
+
+TEST(QuorfelModule, BoxWithoutArgumentSendsTheEmptySymbol)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    receiver out;
+    box b(host_new_object("quorfel", 0, nullptr));
+    ASSERT_NE(b.pd, nullptr);
+    b.connect(out);
+    pd_float(b.pd, 1);
+    pd_symbol(b.pd, gensym("kick"));
+    pd_float(b.pd, -2.5);
+    EXPECT_EQ(out.got, (std::vector<t_symbol *>{&s_, &s_, &s_}));
+    EXPECT_EQ(gensym(""), &s_);
+}
+
+TEST(QuorfelModule, BoxesSideBySideKeepTheirOwnFormats)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    receiver numbered, named;
+    box a(new_quorfel("file.%d"));
+    box b(new_quorfel("%s.wav"));
+    ASSERT_NE(a.pd, nullptr);
+    ASSERT_NE(b.pd, nullptr);
+    a.connect(numbered);
+    b.connect(named);
+    pd_float(a.pd, 1);
+    pd_symbol(b.pd, gensym("kick"));
+    pd_float(a.pd, 2);
+    pd_symbol(b.pd, gensym("snare"));
+    EXPECT_EQ(texts(numbered.got), (std::vector<std::string>{"file.1", "file.2"}));
+    EXPECT_EQ(texts(named.got), (std::vector<std::string>{"kick.wav", "snare.wav"}));
+}
+
+TEST(QuorfelModule, OutletReachesEveryConnectedReceiver)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    receiver first, second;
+    box b(new_quorfel("file.%d"));
+    ASSERT_NE(b.pd, nullptr);
+    b.connect(first);
+    b.connect(second);
+    pd_float(b.pd, 7);
+    EXPECT_EQ(first.got, (std::vector<t_symbol *>{gensym("file.7")}));
+    EXPECT_EQ(second.got, first.got);
+}
+
+TEST(QuorfelModule, ReportsMessagesWithoutAMethod)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    struct row
+    {
+        bool to_receiver;
+        message in;
+        const char *line;
+    } rows[] = {
+        {false, M("bang"), "quorfel: no method for 'bang'\n"},
+        {false, M("list"), "quorfel: no method for 'list'\n"},
+        {true, F(1), "capture: no method for 'float'\n"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.line);
+        receiver out, target;
+        box b(new_quorfel("file.%d"));
+        ASSERT_NE(b.pd, nullptr);
+        b.connect(out);
+        testing::internal::CaptureStderr();
+        send(r.to_receiver ? target.pd : b.pd, r.in);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.line);
+        EXPECT_TRUE(out.got.empty());
+        EXPECT_TRUE(target.got.empty());
+    }
+}
+
+TEST(QuorfelModule, RefusesMoreThanOneCreationWord)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    const char *words[] = {"file.%d", "extra"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_new_object("quorfel", 2, words), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "quorfel: too many arguments (at most 1)\n");
+}
+
+TEST(HostLoading, ReportsModulesThatCannotBeUsed)
+{
+    const std::string missing = "/nonexistent/dir/quorfel.pd_linux";
+    struct row
+    {
+        std::string path;
+        std::string message; // empty: any message that names the file
+    } rows[] = {
+        {missing, ""},
+        {NOT_A_MODULE_PATH, ""},
+        {NOSETUP_MODULE_PATH, std::string(NOSETUP_MODULE_PATH) + ": no function nosetup_setup"},
+        {NOCLASS_MODULE_PATH,
+            std::string(NOCLASS_MODULE_PATH) + ": noclass_setup registered no class"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.path);
+        char err[512] = "";
+        EXPECT_NE(host_load_module(r.path.c_str(), err, sizeof err), 0);
+        std::string e = err;
+        EXPECT_EQ(e.rfind(r.path + ": ", 0), 0u) << e;
+        EXPECT_EQ(e.find('\n'), std::string::npos) << e;
+        if (!r.message.empty()) {
+            EXPECT_EQ(e, r.message);
+        }
+    }
+}
+
+// The constructor's record of what it was handed.
+struct probe_args
+{
+    t_float f1;
+    t_symbol *s1;
+    t_float f2;
+    t_symbol *s2;
+};
+probe_args probed;
+
+TEST(HostObjects, HandsCreationWordsOverInTheirTypes)
+{
+    static t_class *probe = class_new(gensym("probe"),
+        reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(
+            +[](t_floatarg f1, t_symbol *s1, t_floatarg f2, t_symbol *s2) -> void * {
+                probed = {f1, s1, f2, s2};
+                return pd_new(probe);
+            })),
+        nullptr, sizeof(t_object), CLASS_DEFAULT, A_FLOAT, A_SYMBOL, A_DEFFLOAT,
+        A_DEFSYM, A_NULL);
+    ASSERT_NE(probe, nullptr);
+    struct row
+    {
+        std::vector<const char *> words;
+        probe_args expected;
+        const char *error; // null when the object is made
+    } rows[] = {
+        {{"1.5", "a"}, {1.5, gensym("a"), 0, &s_}, nullptr},
+        {{"-2", "7", "1e3", "b"}, {-2, gensym("7"), 1000, gensym("b")}, nullptr},
+        {{"+.5", "", ".25"}, {0.5, &s_, 0.25, &s_}, nullptr},
+        {{"1"}, {}, "probe: argument 2 is missing\n"},
+        {{"0x10", "a"}, {}, "probe: argument 1 must be a number, not '0x10'\n"},
+        {{"1", "a", "inf"}, {}, "probe: argument 3 must be a number, not 'inf'\n"},
+        {{"1", "a", "2", "b", "c"}, {}, "probe: too many arguments (at most 4)\n"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.words.empty() ? "" : r.words[0]);
+        probed = {};
+        testing::internal::CaptureStderr();
+        t_pd *x = host_new_object("probe", (int)r.words.size(), r.words.data());
+        std::string err = testing::internal::GetCapturedStderr();
+        if (r.error) {
+            EXPECT_EQ(x, nullptr);
+            EXPECT_EQ(err, r.error);
+            continue;
+        }
+        ASSERT_NE(x, nullptr) << err;
+        host_free_object(x);
+        EXPECT_EQ(probed.f1, r.expected.f1);
+        EXPECT_EQ(probed.s1, r.expected.s1);
+        EXPECT_EQ(probed.f2, r.expected.f2);
+        EXPECT_EQ(probed.s2, r.expected.s2);
+    }
+}
+
+TEST(HostSymbols, SameTextIsTheSameSymbol)
+{
+    EXPECT_EQ(gensym("symbol"), &s_symbol);
+    EXPECT_STREQ(s_symbol.s_name, "symbol");
+    EXPECT_EQ(gensym(""), &s_);
+    EXPECT_STREQ(s_.s_name, "");
+
+    char buf[] = "kick";
+    t_symbol *kick = gensym(buf);
+    buf[0] = 'p';
+    EXPECT_STREQ(kick->s_name, "kick");
+    EXPECT_EQ(gensym("kick"), kick);
+    EXPECT_NE(gensym(buf), kick);
+
+    // Enough symbols that the table has to grow several times over.
+    std::vector<t_symbol *> made;
+    for (int i = 0; i < 200000; ++i)
+        made.push_back(gensym(("n" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = "n" + std::to_string(i);
+        ASSERT_EQ(gensym(text.c_str()), made[i]) << text;
+        ASSERT_EQ(made[i]->s_name, text);
+    }
+    EXPECT_EQ(gensym("kick"), kick);
+    EXPECT_EQ(gensym("symbol"), &s_symbol);
+}
+
+TEST(HostWords, RecognisesDecimalNumbersOnly)
+{
+    for (const char *yes : {"3", "-2.5", ".5", "1e3", "+4", "3.", "1E-7", "007"})
+        EXPECT_TRUE(host_is_number(yes)) << yes;
+    for (const char *no : {"", "-", ".", "e3", "1e", "1e+", "0x10", "inf", "nan",
+             "-inf", " 3", "3 ", "1.2.3", "3f", "++4"})
+        EXPECT_FALSE(host_is_number(no)) << no;
+}
+
+} // namespace

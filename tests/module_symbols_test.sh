@@ -1,0 +1,36 @@
+#!/bin/bash
+# The module file exports only its setup function and needs nothing at run
+# time but the host and the C library: no C++ runtime, no allocator.
+# usage: module_symbols_test.sh NM READELF MODULE
+nm=$1
+readelf=$2
+module=$3
+failures=0
+set -o pipefail
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Symbol names without their version suffixes (free@GLIBC_2.2.5 -> free).
+symbols() {
+    "$nm" -D "$1" "$module" | awk '{ sub(/@.*/, "", $NF); print $NF }'
+}
+
+defined=$(symbols --defined-only) || fail "nm --defined-only failed"
+[ "$defined" == "quorfel_setup" ] || fail "defined symbols: [$defined], wanted only quorfel_setup"
+
+undefined=$(symbols --undefined-only) || fail "nm --undefined-only failed"
+# __cxa_finalize is the C library's: the start files of every shared object
+# refer to it.
+forbidden=$(grep -E '^(_Zn|_Zd|__cxa_|__gxx_personality|_Unwind_|malloc$|calloc$|realloc$|free$)' <<<"$undefined" |
+    grep -vx '__cxa_finalize')
+[ -z "$forbidden" ] || fail "needs from the runtime: $(echo $forbidden)"
+
+needed=$("$readelf" -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+others=$(grep -vx 'libc.so.6' <<<"$needed")
+[ -z "$others" ] || fail "needs libraries besides libc.so.6: $(echo $others)"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "module exports quorfel_setup and needs only libc"
