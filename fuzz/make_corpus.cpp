@@ -24,10 +24,15 @@ std::string little_endian(uint64_t v, size_t bytes)
     return s;
 }
 
-bool write(const std::string &dir, int line, char tag, const std::string &bytes)
+// Named after a hash of the bytes, so that rows added to the table add
+// seeds without renaming the others.
+bool write(const std::string &dir, const std::string &bytes)
 {
+    uint64_t hash = 14695981039346656037u;
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211u;
     char name[32];
-    std::snprintf(name, sizeof name, "/case-%03d-%c", line, tag);
+    std::snprintf(name, sizeof name, "/case-%016llx", (unsigned long long)hash);
     FILE *f = std::fopen((dir + name).c_str(), "wb");
     if (!f)
         return false;
@@ -52,15 +57,15 @@ int main(int argc, char **argv)
     for (const cases::row &r : rows) {
         bool ok;
         if (r.kind == 's') {
-            ok = write(argv[2], r.line, 's', std::string(1, (char)text_seed) + r.argument + '\0' + r.format);
+            ok = write(argv[2], std::string(1, (char)text_seed) + r.argument + '\0' + r.format);
         } else {
             // A number message carries a float, as the table's rows do.
             double v = (float)std::strtod(r.argument.c_str(), nullptr);
             uint64_t bits;
             std::memcpy(&bits, &v, sizeof bits);
             uint32_t integer = (uint32_t)quorfel::integer_from_float(v);
-            ok = write(argv[2], r.line, 'f', std::string(1, (char)float_seed) + little_endian(bits, 8) + r.format)
-                && write(argv[2], r.line, 'i', std::string(1, (char)integer_seed) + little_endian(integer, 4) + r.format);
+            ok = write(argv[2], std::string(1, (char)float_seed) + little_endian(bits, 8) + r.format)
+                && write(argv[2], std::string(1, (char)integer_seed) + little_endian(integer, 4) + r.format);
         }
         if (!ok) {
             std::fprintf(stderr, "cannot write the seed for line %d into %s\n", r.line, argv[2]);
