@@ -217,7 +217,7 @@ public:
                 unsigned char b = (unsigned char)buf_[len_ - back];
                 if ((b & 0xc0) == 0x80)
                     continue;
-                size_t need = b >= 0xf0 && b < 0xf8 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
+                size_t need = b >= 0xf8 ? 0 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
                 if (need > back)
                     len_ -= back;
                 break;
@@ -573,6 +573,12 @@ inline void convert_float(sink &out, const directive &d, char conv, double value
     size_t room = out.room();
     uint64_t length;
     size_t written = render_float(at, room, spec, value, length);
+    // Past the capped precision a double has only zeros left, and they lie
+    // beyond the limit; %g drops them unless '#' keeps them.  They still
+    // count in the length that the padding in front is measured against.
+    if (d.has_precision && d.precision > float_precision_cap && isfinite(value)
+        && (d.hash || (conv != 'g' && conv != 'G')))
+        length += d.precision - float_precision_cap;
 
     uint64_t pad = d.width > length ? d.width - length : 0;
     if (pad == 0 || d.minus) {
