@@ -9,7 +9,8 @@ target_link_libraries(patch_file_test PRIVATE patch_file GTest::gtest_main)
 target_compile_definitions(patch_file_test PRIVATE
   QUORFEL_HELP_PATCH="${PROJECT_SOURCE_DIR}/quorfel-help.pd")
 target_compile_options(patch_file_test PRIVATE -Wall -Wextra)
-gtest_discover_tests(patch_file_test)
+# Parameters are structs; their bytes would make unstable test names.
+gtest_discover_tests(patch_file_test NO_PRETTY_VALUES)
 
 if(NOT WIN32)
   add_test(NAME help_patch
