@@ -44,16 +44,9 @@ bool write(const std::string &dir, const std::string &bytes)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s CASES.tsv OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
     std::vector<cases::row> rows;
-    std::string error;
-    if (!cases::load(argv[1], rows, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    if (!cases::load_tool_arguments(argc, argv, rows))
+        return 2;
     for (const cases::row &r : rows) {
         bool ok;
         if (r.kind == 's') {

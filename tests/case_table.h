@@ -129,6 +129,22 @@ inline bool load(const char *path, std::vector<row> &rows, std::string &error)
     return ok;
 }
 
+// For the tools run as `TOOL CASES.tsv OUTPUT_DIR`: reads the table the
+// command line names, or says why not on stderr and returns false.
+inline bool load_tool_arguments(int argc, char **argv, std::vector<row> &rows)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s CASES.tsv OUTPUT_DIR\n", argv[0]);
+        return false;
+    }
+    std::string error;
+    if (!load(argv[1], rows, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace cases
 
 #endif
