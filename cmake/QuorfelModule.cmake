@@ -42,7 +42,9 @@ elseif(APPLE)
 else()
   # The host's functions stay unresolved until the host loads the module;
   # the version script keeps everything but the setup function local.
-  target_link_options(quorfel PRIVATE
+  # CMake still names the C++ runtime for a target with C++ sources;
+  # --as-needed drops it, since nothing in the module uses it.
+  target_link_options(quorfel PRIVATE -Wl,--as-needed
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/quorfel.map")
   set_property(TARGET quorfel APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/quorfel.map")
 endif()
