@@ -2,7 +2,9 @@
 // share.  Each case runs three ways on the same inputs: our formatter, the C
 // library's snprintf with the same format, and a conversion written by hand
 // for that one format, which is the floor that a general formatter can get
-// near but not below.
+// near but not below.  All three take the number as a float message brings
+// it and wrap it to an integer the same way the module does, so that none
+// skips work that the others do.
 #ifndef QUORFEL_BENCH_CASES_H
 #define QUORFEL_BENCH_CASES_H
 
@@ -39,6 +41,8 @@ struct format_case
 };
 
 namespace hand {
+
+inline int32_t wrapped(const input &in) { return quorfel::integer_from_float(in.number); }
 
 constexpr char pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -87,14 +91,14 @@ inline char *put_signed(char *p, int32_t v)
 inline size_t file_d(char *buf, const input &in)
 {
     memcpy(buf, "file.", 5);
-    char *end = put_signed(buf + 5, (int32_t)in.number);
+    char *end = put_signed(buf + 5, wrapped(in));
     *end = '\0';
     return (size_t)(end - buf);
 }
 
 inline size_t x_03d(char *buf, const input &in)
 {
-    uint32_t u = (uint32_t)in.number; // the inputs are 0..999
+    uint32_t u = (uint32_t)wrapped(in); // the inputs are 0..999
     memcpy(buf, "x-", 2);
     buf[2] = (char)('0' + u / 100);
     memcpy(buf + 3, pairs + (u % 100) * 2, 2);
@@ -113,7 +117,7 @@ inline size_t s_wav(char *buf, const input &in)
 inline size_t hash_010x(char *buf, const input &in)
 {
     static const char hex[] = "0123456789abcdef";
-    uint32_t u = (uint32_t)in.number; // the inputs are nonzero and below 2^31
+    uint32_t u = (uint32_t)wrapped(in); // the inputs are nonzero and below 2^31
     buf[0] = '0';
     buf[1] = 'x';
     for (int i = 9; i >= 2; --i, u >>= 4)
@@ -187,7 +191,7 @@ inline size_t long_900(char *buf, const input &in)
 {
     static const char *text = long_text();
     memcpy(buf, text, long_literal);
-    char *end = put_decimal(buf + long_literal, (uint32_t)in.number);
+    char *end = put_decimal(buf + long_literal, (uint32_t)wrapped(in));
     *end = '\0';
     return (size_t)(end - buf);
 }
@@ -307,7 +311,7 @@ __attribute__((noinline)) inline size_t run_snprintf(char (&buf)[quorfel::output
     switch (c.type) {
     case kind::text: n = snprintf(buf, sizeof buf, c.format, in.text); break;
     case kind::real: n = snprintf(buf, sizeof buf, c.format, in.number); break;
-    default: n = snprintf(buf, sizeof buf, c.format, (int)in.number); break;
+    default: n = snprintf(buf, sizeof buf, c.format, (int)hand::wrapped(in)); break;
     }
     return (size_t)n;
 }
