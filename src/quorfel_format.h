@@ -810,6 +810,26 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
     return o;
 }
 
+// The bounded way, from `p` on, with `len` bytes already written.  Out of
+// line, so that the short formats the first loop finishes need not set up
+// everything it uses.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline size_t format_bounded(char *buf, size_t len, const char *p, const argument &arg)
+{
+    sink out(buf, len);
+    while (!out.stopped()) {
+        p = out.put_literal(p);
+        if (*p != '%')
+            break;
+        p = convert(out, p + 1, arg);
+        if (!p)
+            break;
+    }
+    return out.finish();
+}
+
 } // namespace detail
 
 // Formats `arg` through `fmt` into `buf` and returns the length of the
@@ -843,6 +863,19 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
             p += 2;
             continue;
         }
+        if (p[1] == 's' && arg.text) {
+            // A bare text, as in %s.wav: copied while it surely fits.
+            size_t room = (size_t)(buf + output_limit - o), k = 0;
+            while (k < room && arg.text[k] != '\0') {
+                o[k] = arg.text[k];
+                ++k;
+            }
+            if (k == room)
+                break;
+            o += k;
+            p += 2;
+            continue;
+        }
         if ((p[1] == 'd' || p[1] == 'i') && !arg.text) {
             // A bare number, as in a numbered file name: sign and digits.
             uint32_t v = (uint32_t)arg.integer;
@@ -862,16 +895,7 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
         o = end;
     }
 
-    detail::sink out(buf, (size_t)(o - buf));
-    while (!out.stopped()) {
-        p = out.put_literal(p);
-        if (*p != '%')
-            break;
-        p = detail::convert(out, p + 1, arg);
-        if (!p)
-            break;
-    }
-    return out.finish();
+    return detail::format_bounded(buf, (size_t)(o - buf), p, arg);
 }
 
 } // namespace quorfel
