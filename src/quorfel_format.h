@@ -708,30 +708,32 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
     return p + 1;
 }
 
-// The most a common conversion writes besides its width: a sign and ten
-// digits, or 0x and eight.
-constexpr size_t widest_common = 11;
+// What a common conversion may store past its width: a sign and ten digits,
+// or 0x and eight, or the one 16-byte store that pads a narrower field.
+constexpr size_t widest_common = 16;
+
+// The conversions write_common() takes, as bits by distance from 'X'.
+constexpr uint64_t common_conversions = 1ull << 0 | 1ull << ('d' - 'X') | 1ull << ('i' - 'X')
+    | 1ull << ('s' - 'X') | 1ull << ('u' - 'X') | 1ull << ('x' - 'X');
 
 // Writes one conversion of the common kinds straight into the result: flags
 // among '-', '0' and '#', a width below 100, no precision, position or
 // length, and d, i, u, x, X or s; the same text as the bounded way gives.
 // `p` is at the '%'.  Returns the end of what it wrote and moves `p` past the
 // conversion; returns null, having written nothing, for any other kind or
-// when the `room` left might not hold the result.
+// when the `room` left might not hold the result.  The field is filled whole
+// first and its contents stored over the fill, so up to widest_common bytes
+// past it may change.
 inline char *write_common(char *o, size_t room, const char *&p, const argument &arg)
 {
+    // Flags as bits by distance from '#': '#' 0, '-' 10, '0' 13.
     const char *q = p + 1;
-    bool minus = false, zero = false, hash = false;
-    for (;; ++q) {
-        if (*q == '-')
-            minus = true;
-        else if (*q == '0')
-            zero = true;
-        else if (*q == '#')
-            hash = true;
-        else
-            break;
+    unsigned flags = 0, k;
+    while ((k = (unsigned)(unsigned char)*q - '#') <= 13 && (0x2401u >> k & 1)) {
+        flags |= 1u << k;
+        ++q;
     }
+    bool minus = flags & 1u << 10;
     size_t width = 0;
     if (is_digit(*q)) {
         width = (size_t)(*q++ - '0');
@@ -739,10 +741,10 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
             width = width * 10 + (size_t)(*q++ - '0');
     }
     char conv = *q;
-    if (conv != 'd' && conv != 'i' && conv != 'u' && conv != 'x' && conv != 'X' && conv != 's')
+    k = (unsigned)(unsigned char)conv - 'X';
+    if (k > 32 || !(common_conversions >> k & 1) || width + widest_common > room)
         return nullptr;
-    if (width + widest_common > room)
-        return nullptr;
+    char fill = (flags & 1u << 13) && !minus ? '0' : ' ';
 
     char digits[digits_size];
     const char *text = arg.text;
@@ -756,58 +758,37 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
         if (length == room || length + width > room)
             return nullptr;
     }
+    size_t field = width > length ? width : length;
+    set_bytes(o, fill, width < 16 ? 16 : width);
+    p = q + 1;
     if (text) {
         // Text, and a number as %s shows it: the zero flag fills with zeros.
-        size_t pad = width > length ? width - length : 0;
-        if (!minus) {
-            set_bytes(o, zero ? '0' : ' ', pad);
-            o += pad;
-        }
-        copy_bytes(o, text, length);
-        o += length;
-        if (minus) {
-            set_bytes(o, ' ', pad);
-            o += pad;
-        }
-        p = q + 1;
-        return o;
+        copy_bytes(minus ? o : o + field - length, text, length);
+        return o + field;
     }
 
+    // Sign or 0x at the field's start, or just before the digits when
+    // spaces pad in front; the digits end the field, or the text when left
+    // justified.
     uint32_t u = (uint32_t)arg.integer;
-    bool negative = (conv == 'd' || conv == 'i') && arg.integer < 0;
+    bool negative = (unsigned)(conv - 'd') <= 'i' - 'd' && arg.integer < 0;
     if (negative)
         u = 0u - u;
-    bool hex = conv == 'x' || conv == 'X';
+    bool hex = (conv | 0x20) == 'x';
     size_t ndigits = hex ? power_of_two_length(u, 4) : decimal_length(u);
-    size_t prefix = hex && hash && u != 0 ? 2 : 0;
-    length = (negative ? 1 : 0) + prefix + ndigits;
-    size_t pad = width > length ? width - length : 0;
-    bool zero_pad = zero && !minus;
-    if (!minus && !zero_pad) {
-        set_bytes(o, ' ', pad);
-        o += pad;
-    }
-    if (negative)
-        *o++ = '-';
-    if (prefix) {
-        *o++ = '0';
-        *o++ = conv;
-    }
-    if (zero_pad) {
-        set_bytes(o, '0', pad);
-        o += pad;
-    }
+    size_t head = negative ? 1 : hex && (flags & 1) && u != 0 ? 2 : 0;
+    length = head + ndigits;
+    field = width > length ? width : length;
+    char *at = minus || fill == '0' ? o : o + field - length;
+    at[0] = negative ? '-' : '0';
+    if (head == 2)
+        at[1] = conv;
+    char *end = minus ? o + length : o + field;
     if (hex)
-        write_power_of_two(o + ndigits, u, 4, conv == 'X');
+        write_power_of_two(end, u, 4, conv == 'X');
     else
-        write_decimal(o + ndigits, u);
-    o += ndigits;
-    if (minus) {
-        set_bytes(o, ' ', pad);
-        o += pad;
-    }
-    p = q + 1;
-    return o;
+        write_decimal(end, u);
+    return o + field;
 }
 
 // The bounded way, from `p` on, with `len` bytes already written.  Out of
