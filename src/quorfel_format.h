@@ -333,6 +333,42 @@ inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool uppe
     return end;
 }
 
+// Writes the n (1 to 8) last hex digits of u at `at` in one word, the first
+// in its lowest byte, and spaces in the up to seven bytes after them.
+inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
+{
+    uint64_t x = u; // spread the nibbles, one per byte, the lowest first
+    x = (x | x << 16) & 0x0000ffff0000ffffu;
+    x = (x | x << 8) & 0x00ff00ff00ff00ffu;
+    x = (x | x << 4) & 0x0f0f0f0f0f0f0f0fu;
+    x = __builtin_bswap64(x);
+    uint64_t letters = (x + 0x0606060606060606u) >> 4 & 0x0101010101010101u;
+    x = (x + 0x3030303030303030u + letters * (upper ? 'A' - '0' - 10 : 'a' - '0' - 10)) >> (64 - 8 * n);
+    x |= 0x2020202020202020u << (8 * n - 1) << 1;
+    memcpy(at, &x, 8);
+}
+
+// Writes the n (1 to 10) decimal digits of u at `at`.  Up to eight go
+// backwards two at a time; more take one word for the last eight.
+inline void store_decimal(char *at, uint32_t u, unsigned n)
+{
+    if (n <= 8) {
+        write_decimal(at + n, u);
+        return;
+    }
+    unsigned top = u / 100000000;
+    memcpy(at, digit_pairs + 2 * top + 10 - n, 2);
+    // Halves, quarters, then single digits, each step on all lanes at once;
+    // the multiply-shift pairs divide exactly below 10000 and 100.
+    u %= 100000000;
+    uint64_t x = u / 10000 | (uint64_t)(u % 10000) << 32;
+    uint64_t high = (x * 10486 >> 20) & 0x0000007f0000007fu;
+    x = high | (x - high * 100) << 16;
+    high = (x * 103 >> 10) & 0x000f000f000f000fu;
+    x = (high | (x - high * 10) << 8) + 0x3030303030303030u;
+    memcpy(at + n - 8, &x, 8);
+}
+
 // Room for 32 binary digits, or a sign and ten decimal ones.
 constexpr size_t digits_size = 34;
 
@@ -708,9 +744,9 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
     return p + 1;
 }
 
-// What a common conversion may store past its width: a sign and ten digits,
-// or 0x and eight, or the one 16-byte store that pads a narrower field.
-constexpr size_t widest_common = 16;
+// How far past its width a common conversion may store: a sign and ten
+// digits, then the one 16-byte store that pads a narrower field.
+constexpr size_t widest_common = 27;
 
 // The conversions write_common() takes, as bits by distance from 'X'.
 constexpr uint64_t common_conversions = 1ull << 0 | 1ull << ('d' - 'X') | 1ull << ('i' - 'X')
@@ -718,12 +754,12 @@ constexpr uint64_t common_conversions = 1ull << 0 | 1ull << ('d' - 'X') | 1ull <
 
 // Writes one conversion of the common kinds straight into the result: flags
 // among '-', '0' and '#', a width below 100, no precision, position or
-// length, and d, i, u, x, X or s; the same text as the bounded way gives.
+// length, and d, i, u, x, X, or s for a text; the same text as the bounded way gives.
 // `p` is at the '%'.  Returns the end of what it wrote and moves `p` past the
 // conversion; returns null, having written nothing, for any other kind or
-// when the `room` left might not hold the result.  The field is filled whole
-// first and its contents stored over the fill, so up to widest_common bytes
-// past it may change.
+// when the `room` left might not hold the result.  Padding goes down as one
+// store of 16 bytes, or of the width when wider, and the rest is stored over
+// or after it, so bytes past the field may change.
 inline char *write_common(char *o, size_t room, const char *&p, const argument &arg)
 {
     // Flags as bits by distance from '#': '#' 0, '-' 10, '0' 13.
@@ -733,7 +769,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
         flags |= 1u << k;
         ++q;
     }
-    bool minus = flags & 1u << 10;
+    bool minus = flags & 1u << 10, zero = (flags & 1u << 13) && !minus;
     size_t width = 0;
     if (is_digit(*q)) {
         width = (size_t)(*q++ - '0');
@@ -742,52 +778,62 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
     }
     char conv = *q;
     k = (unsigned)(unsigned char)conv - 'X';
-    if (k > 32 || !(common_conversions >> k & 1) || width + widest_common > room)
+    // A number as %s is rare enough to leave to the bounded way.
+    if (k > 32 || !(common_conversions >> k & 1) || width + widest_common > room || (conv == 's' && !arg.text))
         return nullptr;
-    char fill = (flags & 1u << 13) && !minus ? '0' : ' ';
 
-    char digits[digits_size];
+    // Texts of up to 16 bytes, and numbers: the length is known before any
+    // byte is written.  Longer texts are rare enough for the bounded way.
     const char *text = arg.text;
-    size_t length = 0;
-    if (!text && conv == 's') {
-        text = write_signed_decimal(digits + digits_size, arg.integer);
-        length = (size_t)(digits + digits_size - text);
-    } else if (text) {
-        // A text that reaches the limit may be cut, which is the sink's job.
-        length = strnlen(text, room);
-        if (length == room || length + width > room)
+    uint32_t u = (uint32_t)arg.integer;
+    bool negative = false, hex = (conv | 0x20) == 'x';
+    unsigned ndigits = 0;
+    size_t length = 0, head = 0;
+    if (text) {
+        while (length < 16 && text[length] != '\0')
+            ++length;
+        if (text[length] != '\0')
             return nullptr;
+    } else {
+        negative = (unsigned)(conv - 'd') <= 'i' - 'd' && arg.integer < 0;
+        if (negative)
+            u = 0u - u;
+        ndigits = hex ? power_of_two_length(u, 4) : decimal_length(u);
+        head = negative ? 1 : hex && (flags & 1) && u != 0 ? 2 : 0;
+        length = head + ndigits;
     }
     size_t field = width > length ? width : length;
-    set_bytes(o, fill, width < 16 ? 16 : width);
-    p = q + 1;
-    if (text) {
-        // Text, and a number as %s shows it: the zero flag fills with zeros.
-        copy_bytes(minus ? o : o + field - length, text, length);
-        return o + field;
-    }
 
-    // Sign or 0x at the field's start, or just before the digits when
-    // spaces pad in front; the digits end the field, or the text when left
-    // justified.
-    uint32_t u = (uint32_t)arg.integer;
-    bool negative = (unsigned)(conv - 'd') <= 'i' - 'd' && arg.integer < 0;
-    if (negative)
-        u = 0u - u;
-    bool hex = (conv | 0x20) == 'x';
-    size_t ndigits = hex ? power_of_two_length(u, 4) : decimal_length(u);
-    size_t head = negative ? 1 : hex && (flags & 1) && u != 0 ? 2 : 0;
-    length = head + ndigits;
-    field = width > length ? width : length;
-    char *at = minus || fill == '0' ? o : o + field - length;
-    at[0] = negative ? '-' : '0';
-    if (head == 2)
-        at[1] = conv;
-    char *end = minus ? o + length : o + field;
-    if (hex)
-        write_power_of_two(end, u, 4, conv == 'X');
-    else
-        write_decimal(end, u);
+    // The padding goes down first in 16-byte stores, after the text when
+    // left justified, and the rest over it.
+    uint64_t pattern = (uint64_t)(zero ? '0' : ' ') * 0x0101010101010101u;
+    for (char *at = minus ? o + length : o, *stop = at + width;;) {
+        memcpy(at, &pattern, 8);
+        memcpy(at + 8, &pattern, 8);
+        at += 16;
+        if (at >= stop)
+            break;
+    }
+    char *at = minus ? o : o + field - length;
+    if (text) {
+        // The zero flag fills text with zeros too.
+        copy_bytes(at, text, length);
+    } else {
+        // Sign or 0x at the field's start, or just before the digits when
+        // spaces pad in front; the digits end the field, or the text when
+        // left justified.
+        if (zero)
+            at = o;
+        at[0] = negative ? '-' : '0';
+        if (head == 2)
+            at[1] = conv;
+        char *first = (minus ? o + length : o + field) - ndigits;
+        if (hex)
+            store_hex(first, u, ndigits, conv == 'X');
+        else
+            store_decimal(first, u, ndigits);
+    }
+    p = q + 1;
     return o + field;
 }
 
@@ -865,7 +911,7 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
                 v = 0u - v;
             }
             unsigned n = detail::decimal_length(v);
-            detail::write_decimal(o + n, v);
+            detail::store_decimal(o, v, n);
             o += n;
             p += 2;
             continue;
