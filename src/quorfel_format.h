@@ -333,8 +333,9 @@ inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool uppe
     return end;
 }
 
-// Writes the n (1 to 8) last hex digits of u at `at` in one word, the first
-// in its lowest byte, and spaces in the up to seven bytes after them.
+// The writers below store the digits as one word, the first in its lowest
+// byte, without a branch per digit; up to seven bytes after them change.
+// Writes the n (1 to 8) last hex digits of u at `at`.
 inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
 {
     uint64_t x = u; // spread the nibbles, one per byte, the lowest first
@@ -343,30 +344,41 @@ inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
     x = (x | x << 4) & 0x0f0f0f0f0f0f0f0fu;
     x = __builtin_bswap64(x);
     uint64_t letters = (x + 0x0606060606060606u) >> 4 & 0x0101010101010101u;
-    x = (x + 0x3030303030303030u + letters * (upper ? 'A' - '0' - 10 : 'a' - '0' - 10)) >> (64 - 8 * n);
-    x |= 0x2020202020202020u << (8 * n - 1) << 1;
+    x += 0x3030303030303030u + letters * (upper ? 'A' - '0' - 10 : 'a' - '0' - 10);
+    x >>= 64 - 8 * n;
     memcpy(at, &x, 8);
 }
 
-// Writes the n (1 to 10) decimal digits of u at `at`.  Up to eight go
-// backwards two at a time; more take one word for the last eight.
+// Writes the n (1 to 10) decimal digits of u at `at`: up to four from pairs,
+// eight by halving all lanes at once, and the first two of ten by a pair.
 inline void store_decimal(char *at, uint32_t u, unsigned n)
 {
-    if (n <= 8) {
-        write_decimal(at + n, u);
+    if (n <= 2) {
+        memcpy(at, digit_pairs + 2 * u + 2 - n, 2);
         return;
     }
-    unsigned top = u / 100000000;
-    memcpy(at, digit_pairs + 2 * top + 10 - n, 2);
-    // Halves, quarters, then single digits, each step on all lanes at once;
-    // the multiply-shift pairs divide exactly below 10000 and 100.
-    u %= 100000000;
+    if (n <= 4) {
+        uint16_t high, low;
+        memcpy(&high, digit_pairs + u / 100 * 2, 2);
+        memcpy(&low, digit_pairs + u % 100 * 2, 2);
+        uint32_t x = (high | (uint32_t)low << 16) >> (32 - 8 * n);
+        memcpy(at, &x, 4);
+        return;
+    }
+    if (n > 8) {
+        memcpy(at, digit_pairs + u / 100000000 * 2 + 10 - n, 2);
+        u %= 100000000;
+        at += n - 8;
+        n = 8;
+    }
+    // The multiply-shift pairs divide exactly below 10000 and 100.
     uint64_t x = u / 10000 | (uint64_t)(u % 10000) << 32;
     uint64_t high = (x * 10486 >> 20) & 0x0000007f0000007fu;
     x = high | (x - high * 100) << 16;
     high = (x * 103 >> 10) & 0x000f000f000f000fu;
     x = (high | (x - high * 10) << 8) + 0x3030303030303030u;
-    memcpy(at + n - 8, &x, 8);
+    x >>= 64 - 8 * n;
+    memcpy(at, &x, 8);
 }
 
 // Room for 32 binary digits, or a sign and ten decimal ones.
@@ -744,9 +756,21 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
     return p + 1;
 }
 
-// How far past its width a common conversion may store: a sign and ten
-// digits, then the one 16-byte store that pads a narrower field.
-constexpr size_t widest_common = 27;
+// How far past its width a common conversion may store: 16 bytes of text,
+// then padding in 16-byte stores, up to 15 bytes past the width.
+constexpr size_t widest_common = 31;
+
+// Pads in 16-byte stores, so a field's padding costs one store below 16.
+inline void pad_field(char *at, char fill, size_t width)
+{
+    uint64_t pattern = (uint64_t)(unsigned char)fill * 0x0101010101010101u;
+    size_t i = 0;
+    do {
+        memcpy(at + i, &pattern, 8);
+        memcpy(at + i + 8, &pattern, 8);
+        i += 16;
+    } while (i < width);
+}
 
 // The conversions write_common() takes, as bits by distance from 'X'.
 constexpr uint64_t common_conversions = 1ull << 0 | 1ull << ('d' - 'X') | 1ull << ('i' - 'X')
@@ -782,57 +806,47 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
     if (k > 32 || !(common_conversions >> k & 1) || width + widest_common > room || (conv == 's' && !arg.text))
         return nullptr;
 
-    // Texts of up to 16 bytes, and numbers: the length is known before any
-    // byte is written.  Longer texts are rare enough for the bounded way.
-    const char *text = arg.text;
-    uint32_t u = (uint32_t)arg.integer;
-    bool negative = false, hex = (conv | 0x20) == 'x';
-    unsigned ndigits = 0;
-    size_t length = 0, head = 0;
-    if (text) {
+    // The padding goes down in whole stores, before the contents and under
+    // them, or after them when left justified; texts of up to 16 bytes and
+    // numbers have their length known before any byte is written.
+    char fill = zero ? '0' : ' ';
+    size_t length = 0, field;
+    if (const char *text = arg.text) {
         while (length < 16 && text[length] != '\0')
             ++length;
         if (text[length] != '\0')
-            return nullptr;
-    } else {
-        negative = (unsigned)(conv - 'd') <= 'i' - 'd' && arg.integer < 0;
-        if (negative)
-            u = 0u - u;
-        ndigits = hex ? power_of_two_length(u, 4) : decimal_length(u);
-        head = negative ? 1 : hex && (flags & 1) && u != 0 ? 2 : 0;
-        length = head + ndigits;
-    }
-    size_t field = width > length ? width : length;
-
-    // The padding goes down first in 16-byte stores, after the text when
-    // left justified, and the rest over it.
-    uint64_t pattern = (uint64_t)(zero ? '0' : ' ') * 0x0101010101010101u;
-    for (char *at = minus ? o + length : o, *stop = at + width;;) {
-        memcpy(at, &pattern, 8);
-        memcpy(at + 8, &pattern, 8);
-        at += 16;
-        if (at >= stop)
-            break;
-    }
-    char *at = minus ? o : o + field - length;
-    if (text) {
+            return nullptr; // longer texts are rare enough for the bounded way
+        field = width > length ? width : length;
+        pad_field(minus ? o + length : o, fill, width);
         // The zero flag fills text with zeros too.
-        copy_bytes(at, text, length);
-    } else {
-        // Sign or 0x at the field's start, or just before the digits when
-        // spaces pad in front; the digits end the field, or the text when
-        // left justified.
-        if (zero)
-            at = o;
-        at[0] = negative ? '-' : '0';
-        if (head == 2)
-            at[1] = conv;
-        char *first = (minus ? o + length : o + field) - ndigits;
-        if (hex)
-            store_hex(first, u, ndigits, conv == 'X');
-        else
-            store_decimal(first, u, ndigits);
+        copy_bytes(minus ? o : o + field - length, text, length);
+        p = q + 1;
+        return o + field;
     }
+    // Sign or 0x at the field's start, or just before the digits when spaces
+    // pad in front; the digits end the field, or the text when left justified.
+    uint32_t u = (uint32_t)arg.integer;
+    bool negative = (unsigned)(conv - 'd') <= 'i' - 'd' && arg.integer < 0;
+    if (negative)
+        u = 0u - u;
+    bool hex = (conv | 0x20) == 'x';
+    unsigned ndigits = hex ? power_of_two_length(u, 4) : decimal_length(u);
+    bool prefix = hex && (flags & 1) && u != 0;
+    length = ndigits + (negative ? 1 : 0) + (prefix ? 2 : 0);
+    field = width > length ? width : length;
+    if (!minus)
+        pad_field(o, fill, width);
+    char *at = minus || zero ? o : o + field - length;
+    at[0] = negative ? '-' : '0';
+    if (prefix)
+        at[1] = conv;
+    char *first = (minus ? o + length : o + field) - ndigits;
+    if (hex)
+        store_hex(first, u, ndigits, conv == 'X');
+    else
+        store_decimal(first, u, ndigits);
+    if (minus)
+        pad_field(o + length, ' ', width);
     p = q + 1;
     return o + field;
 }
