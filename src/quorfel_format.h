@@ -786,14 +786,20 @@ constexpr uint64_t common_conversions = 1ull << 0 | 1ull << ('d' - 'X') | 1ull <
 // or after it, so bytes past the field may change.
 inline char *write_common(char *o, size_t room, const char *&p, const argument &arg)
 {
-    // Flags as bits by distance from '#': '#' 0, '-' 10, '0' 13.
+    // The three flags sort at or below '0', and so does little else.
     const char *q = p + 1;
-    unsigned flags = 0, k;
-    while ((k = (unsigned)(unsigned char)*q - '#') <= 13 && (0x2401u >> k & 1)) {
-        flags |= 1u << k;
-        ++q;
+    bool minus = false, zero = false, hash = false;
+    for (char c; (c = *q) <= '0'; ++q) {
+        if (c == '0')
+            zero = true;
+        else if (c == '-')
+            minus = true;
+        else if (c == '#')
+            hash = true;
+        else
+            break;
     }
-    bool minus = flags & 1u << 10, zero = (flags & 1u << 13) && !minus;
+    zero = zero && !minus;
     size_t width = 0;
     if (is_digit(*q)) {
         width = (size_t)(*q++ - '0');
@@ -801,7 +807,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
             width = width * 10 + (size_t)(*q++ - '0');
     }
     char conv = *q;
-    k = (unsigned)(unsigned char)conv - 'X';
+    unsigned k = (unsigned)(unsigned char)conv - 'X';
     // A number as %s is rare enough to leave to the bounded way.
     if (k > 32 || !(common_conversions >> k & 1) || width + widest_common > room || (conv == 's' && !arg.text))
         return nullptr;
@@ -831,7 +837,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
         u = 0u - u;
     bool hex = (conv | 0x20) == 'x';
     unsigned ndigits = hex ? power_of_two_length(u, 4) : decimal_length(u);
-    bool prefix = hex && (flags & 1) && u != 0;
+    bool prefix = hex && hash && u != 0;
     length = ndigits + (negative ? 1 : 0) + (prefix ? 2 : 0);
     field = width > length ? width : length;
     if (!minus)
