@@ -905,36 +905,43 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
         }
         if (*p != '%')
             break;
-        if (p[1] == '%') {
+        switch (p[1]) {
+        case '%':
             *o++ = '%';
             p += 2;
             continue;
-        }
-        if (p[1] == 's' && arg.text) {
-            // A bare text, as in %s.wav: copied while it surely fits.
-            size_t room = (size_t)(buf + output_limit - o), k = 0;
-            while (k < room && arg.text[k] != '\0') {
-                o[k] = arg.text[k];
-                ++k;
+        case 's':
+            if (arg.text) {
+                // A bare text, as in %s.wav: copied while it surely fits.
+                size_t room = (size_t)(buf + output_limit - o), k = 0;
+                while (k < room && arg.text[k] != '\0') {
+                    o[k] = arg.text[k];
+                    ++k;
+                }
+                if (k == room)
+                    return detail::format_bounded(buf, (size_t)(o - buf), p, arg);
+                o += k;
+                p += 2;
+                continue;
             }
-            if (k == room)
-                break;
-            o += k;
-            p += 2;
-            continue;
-        }
-        if ((p[1] == 'd' || p[1] == 'i') && !arg.text) {
-            // A bare number, as in a numbered file name: sign and digits.
-            uint32_t v = (uint32_t)arg.integer;
-            if (arg.integer < 0) {
-                *o++ = '-';
-                v = 0u - v;
+            break;
+        case 'd': case 'i':
+            if (!arg.text) {
+                // A bare number, as in a numbered file name: sign and digits.
+                uint32_t v = (uint32_t)arg.integer;
+                if (arg.integer < 0) {
+                    *o++ = '-';
+                    v = 0u - v;
+                }
+                unsigned n = detail::decimal_length(v);
+                detail::store_decimal(o, v, n);
+                o += n;
+                p += 2;
+                continue;
             }
-            unsigned n = detail::decimal_length(v);
-            detail::store_decimal(o, v, n);
-            o += n;
-            p += 2;
-            continue;
+            break;
+        default:
+            break;
         }
         char *end = detail::write_common(o, (size_t)(buf + output_limit - o), p, arg);
         if (!end)
