@@ -349,14 +349,10 @@ inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
     memcpy(at, &x, 8);
 }
 
-// Writes the n (1 to 10) decimal digits of u at `at`: up to four from pairs,
+// Writes the n (1 to 10) decimal digits of u at `at`: up to four from two pairs,
 // eight by halving all lanes at once, and the first two of ten by a pair.
 inline void store_decimal(char *at, uint32_t u, unsigned n)
 {
-    if (n <= 2) {
-        memcpy(at, digit_pairs + 2 * u + 2 - n, 2);
-        return;
-    }
     if (n <= 4) {
         uint16_t high, low;
         memcpy(&high, digit_pairs + u / 100 * 2, 2);
