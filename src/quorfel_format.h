@@ -335,6 +335,7 @@ inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool uppe
 
 // The writers below store the digits as one word, the first in its lowest
 // byte, without a branch per digit; up to seven bytes after them change.
+
 // Writes the n (1 to 8) last hex digits of u at `at`.
 inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
 {
@@ -753,33 +754,16 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
 }
 
 // How far past its width a common conversion may store: 16 bytes of text,
-// then padding in 16-byte stores, up to 15 bytes past the width.
-constexpr size_t widest_common = 31;
-
-// Pads in 16-byte stores, so a field's padding costs one store below 16.
-inline void pad_field(char *at, char fill, size_t width)
-{
-    uint64_t pattern = (uint64_t)(unsigned char)fill * 0x0101010101010101u;
-    size_t i = 0;
-    do {
-        memcpy(at + i, &pattern, 8);
-        memcpy(at + i + 8, &pattern, 8);
-        i += 16;
-    } while (i < width);
-}
-
-// The conversions write_common() takes, as bits by distance from 'X'.
-constexpr uint64_t common_conversions = 1ull << 0 | 1ull << ('d' - 'X') | 1ull << ('i' - 'X')
-    | 1ull << ('s' - 'X') | 1ull << ('u' - 'X') | 1ull << ('x' - 'X');
+// then padding of at least 16 bytes, so that a narrow field pads in one store.
+constexpr size_t widest_common = 32;
 
 // Writes one conversion of the common kinds straight into the result: flags
 // among '-', '0' and '#', a width below 100, no precision, position or
-// length, and d, i, u, x, X, or s for a text; the same text as the bounded way gives.
-// `p` is at the '%'.  Returns the end of what it wrote and moves `p` past the
-// conversion; returns null, having written nothing, for any other kind or
-// when the `room` left might not hold the result.  Padding goes down as one
-// store of 16 bytes, or of the width when wider, and the rest is stored over
-// or after it, so bytes past the field may change.
+// length, and d, i, u, x, X, or s for a text; the same text as the bounded
+// way gives.  `p` is at the '%'.  Returns the end of what it wrote and moves
+// `p` past the conversion; returns null, having written nothing, for any
+// other kind or when the `room` left might not hold the result.  Bytes past
+// the field may change.
 inline char *write_common(char *o, size_t room, const char *&p, const argument &arg)
 {
     // The three flags sort at or below '0', and so does little else.
@@ -803,23 +787,24 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
             width = width * 10 + (size_t)(*q++ - '0');
     }
     char conv = *q;
+    // The conversion letters as bits by distance from 'X'; a number as %s is
+    // rare enough to leave to the bounded way.
     unsigned k = (unsigned)(unsigned char)conv - 'X';
-    // A number as %s is rare enough to leave to the bounded way.
-    if (k > 32 || !(common_conversions >> k & 1) || width + widest_common > room || (conv == 's' && !arg.text))
+    if (k > 32 || !(0x128021001ull >> k & 1) || width + widest_common > room || (conv == 's' && !arg.text))
         return nullptr;
 
-    // The padding goes down in whole stores, before the contents and under
-    // them, or after them when left justified; texts of up to 16 bytes and
-    // numbers have their length known before any byte is written.
+    // Padding goes down in whole stores, under the contents or after them
+    // when left justified; texts of up to 16 bytes and numbers have their
+    // length known before any byte is written.
     char fill = zero ? '0' : ' ';
-    size_t length = 0, field;
+    size_t length = 0, field, pad = width < 16 ? 16 : width;
     if (const char *text = arg.text) {
         while (length < 16 && text[length] != '\0')
             ++length;
         if (text[length] != '\0')
             return nullptr; // longer texts are rare enough for the bounded way
         field = width > length ? width : length;
-        pad_field(minus ? o + length : o, fill, width);
+        set_bytes(minus ? o + length : o, fill, pad);
         // The zero flag fills text with zeros too.
         copy_bytes(minus ? o : o + field - length, text, length);
         p = q + 1;
@@ -837,7 +822,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
     length = ndigits + (negative ? 1 : 0) + (prefix ? 2 : 0);
     field = width > length ? width : length;
     if (!minus)
-        pad_field(o, fill, width);
+        set_bytes(o, fill, pad);
     char *at = minus || zero ? o : o + field - length;
     at[0] = negative ? '-' : '0';
     if (prefix)
@@ -848,7 +833,7 @@ inline char *write_common(char *o, size_t room, const char *&p, const argument &
     else
         store_decimal(first, u, ndigits);
     if (minus)
-        pad_field(o + length, ' ', width);
+        set_bytes(o + length, ' ', pad);
     p = q + 1;
     return o + field;
 }
