@@ -335,6 +335,9 @@ inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool uppe
 
 // The writers below store the digits as one word, the first in its lowest
 // byte, without a branch per digit; up to seven bytes after them change.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the word-at-a-time digit writers expect a little-endian machine"
+#endif
 
 // Writes the n (1 to 8) last hex digits of u at `at`.
 inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
