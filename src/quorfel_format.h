@@ -100,6 +100,23 @@ inline void set_bytes(char *to, char c, size_t n)
     }
 }
 
+// Copies format text up to its next '%' or its end, at most n bytes, one
+// at a time so that nothing past the terminating zero is read; moves both
+// pointers past what it copied.
+inline void copy_run(char *&to, const char *&p, size_t n)
+{
+    size_t i = 0;
+    for (; i < n; ++i) {
+        unsigned char c = (unsigned char)p[i];
+        // Both bytes that end a run sort at or below '%', most text above.
+        if (c <= '%' && (c == '%' || c == '\0'))
+            break;
+        to[i] = (char)c;
+    }
+    to += i;
+    p += i;
+}
+
 // The one place where output is bounded.  Bytes past the limit are dropped,
 // the first zero byte ends the text, and once either happens nothing more
 // can change the result, so the caller may stop.
@@ -138,16 +155,10 @@ public:
         char *at = buf_ + len_;
         size_t r = room();
         size_t n = r < short_run ? r : short_run;
-        size_t i = 0;
-        for (; i < n; ++i) {
-            unsigned char c = (unsigned char)p[i];
-            // Both bytes that end a run sort at or below '%', most text above.
-            if (c <= '%' && (c == '%' || c == '\0'))
-                break;
-            at[i] = (char)c;
-        }
+        char *end = at;
+        copy_run(end, p, n);
+        size_t i = (size_t)(end - at);
         len_ += i;
-        p += i;
         if (i < n || *p == '%' || *p == '\0')
             return p;
         if (n == r) {
@@ -874,15 +885,7 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
     // way below takes over from the first thing this loop leaves.
     char *o = buf;
     while ((size_t)(buf + output_limit - o) >= detail::sink::short_run + detail::widest_common) {
-        size_t i = 0;
-        for (; i < detail::sink::short_run; ++i) {
-            unsigned char c = (unsigned char)p[i];
-            if (c <= '%' && (c == '%' || c == '\0'))
-                break;
-            o[i] = (char)c;
-        }
-        o += i;
-        p += i;
+        detail::copy_run(o, p, detail::sink::short_run);
         if (*p == '\0') {
             *o = '\0';
             return (size_t)(o - buf);
