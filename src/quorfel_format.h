@@ -667,6 +667,29 @@ inline void convert_float(sink &out, const directive &d, char conv, double value
     out.commit(total < room ? (size_t)total : room, total);
 }
 
+// Writes one conversion of a number: its integer, its character, the value
+// as it arrived, or for %s the decimal text of its integer.
+inline void convert_number(sink &out, const directive &d, char conv, const argument &arg)
+{
+    switch (conv) {
+    case 'c':
+        convert_char(out, d, arg.integer);
+        break;
+    case 's': {
+        char digits[digits_size + 1];
+        digits[digits_size] = '\0';
+        convert_text(out, d, write_signed_decimal(digits + digits_size, arg.integer));
+        break;
+    }
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+        convert_float(out, d, conv, arg.real);
+        break;
+    default:
+        convert_integer(out, d, conv, arg.integer);
+        break;
+    }
+}
+
 // Parses one conversion after its '%' and writes its result; returns where
 // the format goes on, or null when the format ends inside the conversion.
 inline const char *convert(sink &out, const char *p, const argument &arg)
@@ -733,31 +756,13 @@ inline const char *convert(sink &out, const char *p, const argument &arg)
         out.put_char('%');
         break;
     case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'b': case 'B':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_integer(out, d, conv, arg.integer);
-        break;
-    case 'c':
-        if (arg.text)
-            convert_text(out, d, arg.text);
-        else
-            convert_char(out, d, arg.integer);
-        break;
+    case 'c': case 's':
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+        // A text takes every conversion as %s would.
         if (arg.text)
             convert_text(out, d, arg.text);
         else
-            convert_float(out, d, conv, arg.real);
-        break;
-    case 's':
-        if (arg.text) {
-            convert_text(out, d, arg.text);
-        } else {
-            char digits[digits_size + 1];
-            digits[digits_size] = '\0';
-            convert_text(out, d, write_signed_decimal(digits + digits_size, arg.integer));
-        }
+            convert_number(out, d, conv, arg);
         break;
     default:
         // Not a conversion: the character itself is kept.
