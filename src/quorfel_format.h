@@ -19,6 +19,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "quorfel_float.h"
+
 namespace quorfel {
 
 // Room for 999 characters and the terminating zero.
@@ -571,10 +573,47 @@ inline size_t render_with_foreign_point(char *at, size_t room, const char *spec,
     return written;
 }
 
-// Writes the C library's text for one conversion at `at`, at most `room`
-// bytes, with '.' as the decimal point; `length` gets the whole text's length.
-inline size_t render_float(char *at, size_t room, const char *spec, double value, uint64_t &length)
+// Writes the text of one floating conversion at `at`, at most `room` bytes,
+// with '.' as the decimal point; `length` gets the whole text's length.
+inline size_t render_float(char *at, size_t room, const directive &d, char conv, double value,
+                           uint64_t &length)
 {
+    // The exact conversion first: it needs no locale, since its point is
+    // always '.'.  Written in place when it surely fits.
+    char text[exact_float_size];
+    char *to = room >= exact_float_size ? at : text;
+    if (size_t n = exact_float(to, value, conv, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
+                               d.has_precision ? d.precision : 6)) {
+        length = n;
+        size_t written = n < room ? n : room;
+        if (to == text)
+            memcpy(at, text, written);
+        return written;
+    }
+
+    // The C library gets only a conversion built here from what was parsed:
+    // no width (padding is ours, so it can be bounded) and a capped precision.
+    char spec[24];
+    char *s = spec;
+    *s++ = '%';
+    if (d.plus)
+        *s++ = '+';
+    if (d.space)
+        *s++ = ' ';
+    if (d.hash)
+        *s++ = '#';
+    if (d.has_precision) {
+        uint64_t prec = d.precision < float_precision_cap ? d.precision : float_precision_cap;
+        *s++ = '.';
+        char digits[digits_size];
+        char *end = digits + digits_size;
+        char *first = write_decimal(end, (uint32_t)prec);
+        memcpy(s, first, (size_t)(end - first));
+        s += end - first;
+    }
+    *s++ = conv;
+    *s = '\0';
+
 #if defined(__unix__) || defined(__APPLE__)
     // The same text as localeconv()'s, without filling in all of its fields.
     const char *point = nl_langinfo(RADIXCHAR);
@@ -603,35 +642,12 @@ inline size_t render_float(char *at, size_t room, const char *spec, double value
 
 inline void convert_float(sink &out, const directive &d, char conv, double value)
 {
-    // The C library gets only a conversion built here from what was parsed:
-    // no width (padding is ours, so it can be bounded) and a capped precision.
-    char spec[24];
-    char *s = spec;
-    *s++ = '%';
-    if (d.plus)
-        *s++ = '+';
-    if (d.space)
-        *s++ = ' ';
-    if (d.hash)
-        *s++ = '#';
-    if (d.has_precision) {
-        uint64_t prec = d.precision < float_precision_cap ? d.precision : float_precision_cap;
-        *s++ = '.';
-        char digits[digits_size];
-        char *end = digits + digits_size;
-        char *first = write_decimal(end, (uint32_t)prec);
-        memcpy(s, first, (size_t)(end - first));
-        s += end - first;
-    }
-    *s++ = conv;
-    *s = '\0';
-
     if (out.stopped())
         return;
     char *at = out.cursor();
     size_t room = out.room();
     uint64_t length;
-    size_t written = render_float(at, room, spec, value, length);
+    size_t written = render_float(at, room, d, conv, value, length);
     // Past the capped precision a double has only zeros left, and they lie
     // beyond the limit; %g drops them unless '#' keeps them.  They still
     // count in the length that the padding in front is measured against.

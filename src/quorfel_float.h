@@ -1,0 +1,332 @@
+// The decimal text of a double for the e, f and g conversions, worked out
+// exactly in integers: the same bytes as the C library's in its default
+// rounding (to nearest, ties of the exact binary value to even), without its
+// set-up for a whole formatted print or its locale lookup.  It takes only
+// what it can do exactly with 64-bit quotients and a 128-bit product, and
+// declines the rest, which then goes to the C library.
+#ifndef QUORFEL_FLOAT_H
+#define QUORFEL_FLOAT_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace quorfel {
+namespace detail {
+
+// The formatter's digit writers (quorfel_format.h, which includes this
+// header before defining them).
+inline unsigned decimal_length(uint32_t u);
+inline void store_decimal(char *at, uint32_t u, unsigned n);
+
+// Longest text written here is a sign, 20 digits, the point and 21 digits of
+// %g, or an exponent: within 48 bytes, and the word stores after it within 64.
+constexpr size_t exact_float_size = 64;
+
+constexpr uint64_t powers_of_ten[20] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
+    1000000u, 10000000u, 100000000u, 1000000000u, 10000000000u, 100000000000u,
+    1000000000000u, 10000000000000u, 100000000000000u, 1000000000000000u,
+    10000000000000000u, 100000000000000000u, 1000000000000000000u,
+    10000000000000000000u};
+
+inline unsigned decimal_length64(uint64_t u)
+{
+    if (u < 4294967296u)
+        return decimal_length((uint32_t)u);
+    if (u < 10000000000u)
+        return 10;
+    return 10 + decimal_length((uint32_t)(u / 10000000000u));
+}
+
+// Writes u as exactly n digits, zeros in front (n >= 1, u < 10^n), in
+// pieces that store_decimal takes; up to seven bytes after them change.
+inline void store_decimal64(char *at, uint64_t u, unsigned n)
+{
+    if (n > 16) {
+        for (; n > 20; --n)
+            *at++ = '0'; // a 64-bit value has at most 20 digits
+        uint32_t high = (uint32_t)(u / 10000000000000000u);
+        store_decimal(at, high, n - 16);
+        at += n - 16;
+        u -= high * 10000000000000000u;
+        n = 16;
+    }
+    if (n > 9) {
+        uint32_t high = (uint32_t)(u / 100000000u);
+        store_decimal(at, high, n - 8);
+        at += n - 8;
+        u -= (uint64_t)high * 100000000u;
+        n = 8;
+    }
+    store_decimal(at, (uint32_t)u, n);
+}
+
+struct wide
+{
+    uint64_t high, low;
+};
+
+// The product of two 64-bit values from 32-bit halves, for machines without
+// a 128-bit type (the 32-bit builds).
+inline wide multiply_by_halves(uint64_t a, uint64_t b)
+{
+    uint64_t a_low = (uint32_t)a, a_high = a >> 32, b_low = (uint32_t)b, b_high = b >> 32;
+    uint64_t low_low = a_low * b_low, low_high = a_low * b_high;
+    uint64_t high_low = a_high * b_low, high_high = a_high * b_high;
+    uint64_t middle = (low_low >> 32) + (uint32_t)low_high + (uint32_t)high_low;
+    return wide{high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
+                middle << 32 | (uint32_t)low_low};
+}
+
+inline wide multiply(uint64_t a, uint64_t b)
+{
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 uint128;
+    uint128 p = (uint128)a * b;
+    return wide{(uint64_t)(p >> 64), (uint64_t)p};
+#else
+    return multiply_by_halves(a, b);
+#endif
+}
+
+// The low 64 bits of p >> s, for s below 128.
+inline uint64_t shift_right(wide p, unsigned s)
+{
+    if (s == 0)
+        return p.low;
+    if (s < 64)
+        return p.low >> s | p.high << (64 - s);
+    return p.high >> (s - 64);
+}
+
+// Whether any of the s lowest bits of p is set, for s below 128.
+inline bool low_bits_set(wide p, unsigned s)
+{
+    if (s == 0)
+        return false;
+    if (s < 64)
+        return (p.low << (64 - s)) != 0;
+    return p.low != 0 || (s > 64 && (p.high << (128 - s)) != 0);
+}
+
+// A non-negative value as its whole part and what the fraction says about
+// rounding: whether it is at least a half, and whether it is anything but
+// 0 or exactly a half.
+struct scaled
+{
+    uint64_t whole;
+    bool half;
+    bool sticky;
+};
+
+// m * 2^e * 10^t (t <= 19), or false when its whole part needs more than
+// 64 bits.
+inline bool scale_up(uint64_t m, int e, unsigned t, scaled &x)
+{
+    wide p = multiply(m, powers_of_ten[t]);
+    if (e >= 0) {
+        if (p.high != 0 || e >= 64 || (e > 0 && p.low >> (64 - e) != 0))
+            return false;
+        x = scaled{p.low << e, false, false};
+        return true;
+    }
+    unsigned s = (unsigned)-e;
+    // m * 10^19 is below 2^117: shifted that far it is below a half.
+    if (s >= 128) {
+        x = scaled{0, false, true};
+        return true;
+    }
+    if (s < 64 && p.high >> s != 0)
+        return false;
+    x = scaled{shift_right(p, s), (shift_right(p, s - 1) & 1) != 0, low_bits_set(p, s - 1)};
+    return true;
+}
+
+// m * 2^e / 10^u (1 <= u <= 19) by one 64-bit division, or false when the
+// dividend or the divisor needs more than 64 bits.
+inline bool scale_down(uint64_t m, int e, unsigned u, scaled &x)
+{
+    uint64_t n = m, d = powers_of_ten[u];
+    if (e >= 0) {
+        if (e >= 64 || (e > 0 && m >> (64 - e) != 0))
+            return false;
+        n = m << e;
+    } else {
+        unsigned s = (unsigned)-e;
+        if (s >= 64 || d >> (64 - s) != 0)
+            return false;
+        d <<= s;
+    }
+    uint64_t q = n / d, r = n - q * d;
+    // The remainder against the half of d, without doubling it past 64 bits.
+    bool half = r >= d - r;
+    x = scaled{q, half, half ? r != d - r : r != 0};
+    return true;
+}
+
+// Rounds to nearest, ties to even; false if the result needs 65 bits.
+inline bool round_nearest(const scaled &x, uint64_t &n)
+{
+    bool up = x.half && (x.sticky || (x.whole & 1) != 0);
+    if (up && x.whole == UINT64_MAX)
+        return false;
+    n = x.whole + (up ? 1 : 0);
+    return true;
+}
+
+// The same value with one decimal digit fewer in its whole part.
+inline scaled drop_digit(const scaled &x)
+{
+    unsigned digit = (unsigned)(x.whole % 10);
+    return scaled{x.whole / 10, digit >= 5, digit % 5 != 0 || x.half || x.sticky};
+}
+
+// floor(log10(2^b)) for |b| below 1650.
+inline int floor_log10_pow2(int b)
+{
+    return b >= 0 ? b * 78913 >> 18 : -((-b * 78913 + (1 << 18) - 1) >> 18);
+}
+
+// The p + 1 significant digits of m * 2^e (m > 0) rounded, the decimal
+// exponent of the first, and whether rounding carried into it; false when
+// outside what scale_up and scale_down do.
+inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
+                               bool &carried)
+{
+    int top = 63 - __builtin_clzll(m) + e; // 2^top <= value < 2^(top + 1)
+    // Past these the power of ten has no 64-bit form, or the value none.
+    if (top < -70 || top > 63)
+        return false;
+    // The exponent is this or one more; a whole part of p + 2 digits tells.
+    int k = floor_log10_pow2(top);
+    int t = (int)p - k;
+    scaled x;
+    if (t > 19 || t < -19 || !(t >= 0 ? scale_up(m, e, (unsigned)t, x) : scale_down(m, e, (unsigned)-t, x)))
+        return false;
+    if (x.whole >= powers_of_ten[p + 1]) {
+        x = drop_digit(x);
+        ++k;
+    }
+    round_nearest(x, digits); // below 10^19: cannot overflow
+    // Rounding up to 10^(p + 1) carries into the exponent.
+    carried = digits == powers_of_ten[p + 1];
+    if (carried) {
+        digits = powers_of_ten[p];
+        ++k;
+    }
+    exponent = k;
+    return true;
+}
+
+// Writes n / 10^decimals with that many decimals, and the point when there
+// are any or `point` asks for it.
+inline char *put_fixed(char *at, uint64_t n, unsigned decimals, bool point)
+{
+    uint64_t whole = decimals < 20 ? n / powers_of_ten[decimals] : 0;
+    unsigned length = decimal_length64(whole);
+    store_decimal64(at, whole, length);
+    at += length;
+    if (decimals > 0 || point)
+        *at++ = '.';
+    if (decimals > 0) {
+        store_decimal64(at, decimals < 20 ? n - whole * powers_of_ten[decimals] : n, decimals);
+        at += decimals;
+    }
+    return at;
+}
+
+// The exponent of e and g: its sign and at least two digits.
+inline char *put_exponent(char *at, int exponent, bool upper)
+{
+    *at++ = upper ? 'E' : 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
+    unsigned n = u >= 100 ? 3 : 2;
+    store_decimal(at, u, n);
+    return at + n;
+}
+
+// Writes the text of one e E f F g G conversion of `value` at `at`, which
+// has room for exact_float_size bytes, without padding; `sign` is '+', ' '
+// or 0 for a value that is not negative, `precision` the one in force.
+// Returns its length, or 0 to leave the conversion to the C library.
+inline size_t exact_float(char *at, double value, char conv, char sign, bool hash, uint64_t precision)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
+    // Infinities and NaN take the C library's words.
+    if (biased == 0x7ff)
+        return 0;
+    uint64_t m = bits & 0xfffffffffffffu;
+    int e = -1074;
+    if (biased != 0) {
+        m |= (uint64_t)1 << 52;
+        e = (int)biased - 1075;
+    }
+
+    char *o = at;
+    if (bits >> 63)
+        *o++ = '-'; // also for -0 and negatives that round to zero
+    else if (sign)
+        *o++ = sign;
+    char lower = (char)(conv | 0x20);
+    bool upper = conv != lower;
+
+    if (lower == 'f') {
+        // 10^precision must have a 64-bit form.
+        if (precision > 19)
+            return 0;
+        unsigned p = (unsigned)precision;
+        uint64_t n = 0;
+        scaled x;
+        if (m != 0 && !(scale_up(m, e, p, x) && round_nearest(x, n)))
+            return 0;
+        return (size_t)(put_fixed(o, n, p, hash) - at);
+    }
+    if (lower != 'e' && lower != 'g')
+        return 0;
+
+    // %g's precision counts significant digits, at least one.
+    unsigned significant = lower == 'g' && precision == 0 ? 1 : (unsigned)precision;
+    unsigned p = lower == 'g' ? significant - 1 : significant;
+    // A whole part of p + 2 digits must fit in 64 bits.
+    if (precision > 18 || p > 17)
+        return 0;
+    uint64_t digits = 0;
+    int exponent = 0;
+    bool carried = false;
+    if (m != 0 && !significant_digits(m, e, p, digits, exponent, carried))
+        return 0;
+    if (lower == 'e') {
+        o = put_fixed(o, digits, p, hash);
+        return (size_t)(put_exponent(o, exponent, upper) - at);
+    }
+
+    // %g: the same digits, without an exponent when it lies in
+    // -4 .. precision - 1, and without trailing zeros unless '#' keeps them.
+    bool plain = exponent >= -4 && exponent < (int)significant;
+    unsigned decimals = plain ? (unsigned)((int)p - exponent) : p;
+    // A value that carries out of the plain range keeps the plain form's
+    // count of decimals in the C library, which is none: 99.96 as %#.2g
+    // is 1.e+02.
+    if (hash && carried && exponent == (int)significant) {
+        digits = 1;
+        decimals = 0;
+    }
+    o = put_fixed(o, digits, decimals, hash);
+    if (!hash && decimals > 0) {
+        while (o[-1] == '0')
+            --o;
+        if (o[-1] == '.')
+            --o;
+    }
+    if (!plain)
+        o = put_exponent(o, exponent, upper);
+    return (size_t)(o - at);
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif // QUORFEL_FLOAT_H

@@ -1,0 +1,190 @@
+// The exact floating conversion against the C library's snprintf, on values
+// chosen for where decimal conversion goes wrong: ties of the binary value,
+// roundings that carry into a new digit, the ends of the 64-bit ranges, and
+// bit patterns drawn over every exponent.
+#include "quorfel_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Values of ordinary size, where the exact conversion is meant to answer.
+std::vector<double> hard_values()
+{
+    std::vector<double> v = {0.0, 1.0, 0.5, 0.125, 2.5, 0.375, 1e15 + 0.5, 9.995, 99.95, 999.5,
+        0.0009995, 0.000999, 0.0999999, 9.9999999, 999999.5, 0.05, 0.15, 0.25, 0.35, 1.005,
+        123456789.0, 0.1, 0.2, 0.3, 1.0 / 3.0, 2.0 / 3.0, 3.14159265358979, 2.718281828459045,
+        9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 4503599627370495.5,
+        9223372036854774784.0, 9223372036854775808.0, 9223372036854777856.0,
+        18446744073709549568.0, 18446744073709551616.0, 1e19, 1e18, 1e17 + 8};
+    for (int k = 0; k <= 64; ++k) {
+        v.push_back(k + 0.5);
+        v.push_back(k * 0.125);
+        v.push_back(std::ldexp(1.0, -k)); // 2^-k ends in 5: a tie at k - 1 decimals
+        v.push_back(std::ldexp(1.0, k));
+        v.push_back(std::ldexp(3.0, -k));
+    }
+    // Powers of ten and their neighbours, where the exponent and the digit
+    // count change, and the nines below them that round up across one.
+    for (int k = -20; k <= 20; ++k) {
+        double p = std::pow(10.0, k);
+        for (double x : {p, 5 * p, 9.5 * p, 9.95 * p, 9.999999 * p}) {
+            v.push_back(x);
+            v.push_back(std::nextafter(x, 0.0));
+            v.push_back(std::nextafter(x, INFINITY));
+        }
+    }
+    // Just below 10^j, rounding up to it at j significant digits: for %g the
+    // exponent moves out of the plain range, or across zero.
+    for (int j = 1; j <= 17; ++j) {
+        double below = std::pow(10.0, j) - 0.4;
+        for (int shift : {-j - 4, -j, -4, 0, 3})
+            v.push_back(below * std::pow(10.0, shift));
+    }
+    // Ties after a 5 or a 0, the digits that rounding to one digit fewer
+    // drops first.
+    for (int j = 1; j <= 15; ++j) {
+        double p = std::pow(10.0, j);
+        for (double x : {p + 0.5, p + 5.5, p + 15.5, 2 * p + 5.25, 3 * p + 5.75})
+            v.push_back(x);
+    }
+    // As a float message carries them.
+    for (float f : {0.01f, 0.1f, 0.3f, 1.1f, 2.675f, 1000.0f, 16777216.0f, 1e9f, 3.4e10f})
+        v.push_back(f);
+    std::mt19937_64 rng(20261222);
+    for (int i = 0; i < 600; ++i) {
+        // Random significands with exponents from 2^-70 to 2^64.
+        uint64_t bits = (rng() & 0xfffffffffffffu) | (uint64_t)(953 + rng() % 135) << 52;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        v.push_back(d);
+        uint32_t fbits = (uint32_t)(rng() & 0x7fffff) | (uint32_t)(103 + rng() % 88) << 23;
+        float f;
+        std::memcpy(&f, &fbits, sizeof f);
+        v.push_back(f);
+    }
+    size_t n = v.size();
+    for (size_t i = 0; i < n; ++i)
+        v.push_back(-v[i]);
+    return v;
+}
+
+// What the C library leaves to no fast path: the far ends and the words.
+std::vector<double> other_values()
+{
+    std::vector<double> v = {DBL_MIN, DBL_MIN / 3, DBL_TRUE_MIN, 7 * DBL_TRUE_MIN, DBL_MAX, 1e300,
+        1e-300, 1e22, 1e23, INFINITY, -INFINITY, NAN, -0.0, 0.0};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 300; ++i) {
+        uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        v.push_back(d);
+    }
+    return v;
+}
+
+std::string c_library(const std::string &format, double value)
+{
+    char buf[4096];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(buf, sizeof buf, format.c_str(), value);
+#pragma GCC diagnostic pop
+    return buf;
+}
+
+std::string ours(const std::string &format, double value)
+{
+    char buf[quorfel::output_size];
+    size_t n = quorfel::format(buf, format.c_str(), quorfel::number_argument(value));
+    return std::string(buf, n);
+}
+
+const char conversions[] = "eEfFgG";
+const char *const sign_flags[] = {"", "+", " ", "#", "+#", " #"};
+
+// Every conversion at every precision up to 20 and the default, flags in
+// turn, for values where the exact conversion must answer (up to the
+// precisions it takes) and give the C library's bytes.
+TEST(ExactFloat, MatchesTheCLibrary)
+{
+    unsigned turn = 0;
+    for (double value : hard_values()) {
+        for (const char *c = conversions; *c; ++c) {
+            for (int precision = -1; precision <= 20; ++precision) {
+                const char *flags = sign_flags[turn++ % 6];
+                std::string format = std::string("%") + flags;
+                if (precision >= 0)
+                    format += "." + std::to_string(precision);
+                format += *c;
+                char text[quorfel::detail::exact_float_size];
+                char sign = std::strchr(flags, '+') ? '+' : std::strchr(flags, ' ') ? ' ' : 0;
+                size_t n = quorfel::detail::exact_float(text, value, *c, sign, std::strchr(flags, '#') != nullptr,
+                                                        precision < 0 ? 6 : (uint64_t)precision);
+                // Fixed point takes up to 19 decimals while the scaled value
+                // has 64 bits; e takes 17, g 18 digits, from 2^-70 to 2^64.
+                double magnitude = std::fabs(value);
+                int p = precision < 0 ? 6 : precision;
+                bool fixed = (*c | 0x20) == 'f';
+                bool expected = fixed ? p <= 19 && magnitude * std::pow(10.0, p) < 1.8e19
+                                      : p <= ((*c | 0x20) == 'g' ? 18 : 17) && magnitude < 1.8e19
+                                            && (magnitude == 0 || magnitude * std::pow(10.0, 19 - p) >= 10);
+                if (expected) {
+                    ASSERT_NE(n, 0u) << "declined \"" << format << "\" with " << value;
+                }
+                if (n != 0) {
+                    ASSERT_EQ(std::string(text, n), c_library(format, value))
+                        << "format \"" << format << "\" with " << value;
+                }
+            }
+        }
+    }
+}
+
+// Through the whole formatter with widths, zeros and left justification,
+// including the values that fall back to the C library.
+TEST(ExactFloat, PaddedAsTheCLibraryPads)
+{
+    static const char *const layouts[] = {"%", "%12", "%-12", "%012", "%+012", "%-+#25", "% 08", "%3"};
+    std::vector<double> values = hard_values();
+    std::vector<double> others = other_values();
+    values.insert(values.end(), others.begin(), others.end());
+    unsigned turn = 0;
+    for (double value : values) {
+        for (const char *c = conversions; *c; ++c) {
+            for (const char *precision : {"", ".0", ".2", ".5", ".17", ".19", ".20"}) {
+                std::string format = std::string(layouts[turn++ % 8]) + precision + *c;
+                ASSERT_EQ(ours(format, value), c_library(format, value)) << "format \"" << format << "\" with " << value;
+            }
+        }
+    }
+}
+
+// The 32-bit builds multiply from halves; here the 128-bit type checks it.
+#if defined(__SIZEOF_INT128__)
+TEST(ExactFloat, ProductFromHalves)
+{
+    std::mt19937_64 rng(3);
+    const uint64_t edges[] = {0, 1, 0xffffffffu, 0x100000000u, UINT64_MAX, UINT64_MAX - 1,
+        (uint64_t)1 << 63, 10000000000000000000u};
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t a = i < 64 ? edges[i % 8] : rng() >> (rng() % 64);
+        uint64_t b = i < 64 ? edges[i / 8] : rng() >> (rng() % 64);
+        quorfel::detail::wide w = quorfel::detail::multiply_by_halves(a, b);
+        __extension__ unsigned __int128 p = (unsigned __int128)a * b;
+        ASSERT_EQ(w.high, (uint64_t)(p >> 64)) << a << " * " << b;
+        ASSERT_EQ(w.low, (uint64_t)p) << a << " * " << b;
+    }
+}
+#endif
+
+} // namespace
