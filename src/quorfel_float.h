@@ -19,8 +19,8 @@ namespace detail {
 inline unsigned decimal_length(uint32_t u);
 inline void store_decimal(char *at, uint32_t u, unsigned n);
 
-// Longest text written here is a sign, 20 digits, the point and 21 digits of
-// %g, or an exponent: within 48 bytes, and the word stores after it within 64.
+// Longest text written here is a sign, 22 digits of %g and the point, or an
+// exponent: within 32 bytes, and the word stores past it within 64.
 constexpr size_t exact_float_size = 64;
 
 constexpr uint64_t powers_of_ten[20] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
@@ -89,26 +89,6 @@ inline wide multiply(uint64_t a, uint64_t b)
 #endif
 }
 
-// The low 64 bits of p >> s, for s below 128.
-inline uint64_t shift_right(wide p, unsigned s)
-{
-    if (s == 0)
-        return p.low;
-    if (s < 64)
-        return p.low >> s | p.high << (64 - s);
-    return p.high >> (s - 64);
-}
-
-// Whether any of the s lowest bits of p is set, for s below 128.
-inline bool low_bits_set(wide p, unsigned s)
-{
-    if (s == 0)
-        return false;
-    if (s < 64)
-        return (p.low << (64 - s)) != 0;
-    return p.low != 0 || (s > 64 && (p.high << (128 - s)) != 0);
-}
-
 // A non-negative value as its whole part and what the fraction says about
 // rounding: whether it is at least a half, and whether it is anything but
 // 0 or exactly a half.
@@ -136,9 +116,23 @@ inline bool scale_up(uint64_t m, int e, unsigned t, scaled &x)
         x = scaled{0, false, true};
         return true;
     }
-    if (s < 64 && p.high >> s != 0)
-        return false;
-    x = scaled{shift_right(p, s), (shift_right(p, s - 1) & 1) != 0, low_bits_set(p, s - 1)};
+    // The whole part, and the s bits below it moved to the top of `top`
+    // and `rest`, whose first bit is the half.
+    uint64_t whole, top, rest = 0;
+    if (s < 64) {
+        if (p.high >> s != 0)
+            return false;
+        whole = p.low >> s | p.high << (64 - s);
+        top = p.low << (64 - s);
+    } else if (s == 64) {
+        whole = p.high;
+        top = p.low;
+    } else {
+        whole = p.high >> (s - 64);
+        top = p.high << (128 - s) | p.low >> (s - 64);
+        rest = p.low << (128 - s);
+    }
+    x = scaled{whole, (top >> 63) != 0, (top << 1 | rest) != 0};
     return true;
 }
 
@@ -219,20 +213,23 @@ inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, 
 }
 
 // Writes n / 10^decimals with that many decimals, and the point when there
-// are any or `point` asks for it.
+// are any or `point` asks for it.  The digits go down in one piece and the
+// decimals then move one byte on, in two word stores, which costs less than
+// dividing by 10^decimals; up to 24 bytes after the point change.
 inline char *put_fixed(char *at, uint64_t n, unsigned decimals, bool point)
 {
-    uint64_t whole = decimals < 20 ? n / powers_of_ten[decimals] : 0;
-    unsigned length = decimal_length64(whole);
-    store_decimal64(at, whole, length);
-    at += length;
-    if (decimals > 0 || point)
-        *at++ = '.';
-    if (decimals > 0) {
-        store_decimal64(at, decimals < 20 ? n - whole * powers_of_ten[decimals] : n, decimals);
-        at += decimals;
-    }
-    return at;
+    unsigned length = decimal_length64(n);
+    if (length <= decimals)
+        length = decimals + 1; // a zero before the point
+    store_decimal64(at, n, length);
+    if (decimals == 0 && !point)
+        return at + length;
+    unsigned whole = length - decimals;
+    char fraction[24]; // at most 21 decimals
+    memcpy(fraction, at + whole, sizeof fraction);
+    at[whole] = '.';
+    memcpy(at + whole + 1, fraction, sizeof fraction);
+    return at + length + 1;
 }
 
 // The exponent of e and g: its sign and at least two digits.
