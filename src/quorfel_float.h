@@ -224,11 +224,16 @@ inline char *put_fixed(char *at, uint64_t n, unsigned decimals, bool point)
     store_decimal64(at, n, length);
     if (decimals == 0 && !point)
         return at + length;
-    unsigned whole = length - decimals;
-    char fraction[24]; // at most 21 decimals
-    memcpy(fraction, at + whole, sizeof fraction);
-    at[whole] = '.';
-    memcpy(at + whole + 1, fraction, sizeof fraction);
+    // At most 21 decimals, in three words.
+    char *fraction = at + length - decimals;
+    uint64_t first, second, third;
+    memcpy(&first, fraction, 8);
+    memcpy(&second, fraction + 8, 8);
+    memcpy(&third, fraction + 16, 8);
+    *fraction++ = '.';
+    memcpy(fraction, &first, 8);
+    memcpy(fraction + 8, &second, 8);
+    memcpy(fraction + 16, &third, 8);
     return at + length + 1;
 }
 

@@ -579,16 +579,14 @@ inline size_t render_float(char *at, size_t room, const directive &d, char conv,
                            uint64_t &length)
 {
     // The exact conversion first: it needs no locale, since its point is
-    // always '.'.  Written in place when it surely fits.
-    char text[exact_float_size];
-    char *to = room >= exact_float_size ? at : text;
-    if (size_t n = exact_float(to, value, conv, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
-                               d.has_precision ? d.precision : 6)) {
-        length = n;
-        size_t written = n < room ? n : room;
-        if (to == text)
-            memcpy(at, text, written);
-        return written;
+    // always '.'.  It writes in place, so the last few bytes before the
+    // limit, where it might not fit, are left to the C library.
+    if (room >= exact_float_size) {
+        if (size_t n = exact_float(at, value, conv, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
+                                   d.has_precision ? d.precision : 6)) {
+            length = n;
+            return n;
+        }
     }
 
     // The C library gets only a conversion built here from what was parsed:
