@@ -1,5 +1,6 @@
 // Draws many valid single-conversion formats from a fixed seed and requires
 // the C library's snprintf to give the same bytes.
+#include "c_library_reference.h"
 #include "quorfel_format.h"
 
 #include <gtest/gtest.h>
@@ -89,24 +90,8 @@ private:
     std::mt19937 rng_;
 };
 
-std::string ours(const std::string &format, const quorfel::argument &arg)
-{
-    char buf[quorfel::output_size];
-    size_t n = quorfel::format(buf, format.c_str(), arg);
-    return std::string(buf, n);
-}
-
-// The C library's bytes, up to the first zero byte, as a result is.
-template <typename T>
-std::string reference(const std::string &format, T value)
-{
-    char buf[4096];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buf, sizeof buf, format.c_str(), value);
-#pragma GCC diagnostic pop
-    return std::string(buf);
-}
+using compare::ours;
+using compare::reference;
 
 // A widening modifier leaves the 32-bit value as it is: the C library gets
 // the same value at the width the modifier names.

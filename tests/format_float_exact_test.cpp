@@ -2,6 +2,7 @@
 // chosen for where decimal conversion goes wrong: ties of the binary value,
 // roundings that carry into a new digit, the ends of the 64-bit ranges, and
 // bit patterns drawn over every exponent.
+#include "c_library_reference.h"
 #include "quorfel_format.h"
 
 #include <gtest/gtest.h>
@@ -92,21 +93,11 @@ std::vector<double> other_values()
     return v;
 }
 
-std::string c_library(const std::string &format, double value)
-{
-    char buf[4096];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buf, sizeof buf, format.c_str(), value);
-#pragma GCC diagnostic pop
-    return buf;
-}
+std::string c_library(const std::string &format, double value) { return compare::reference(format, value); }
 
 std::string ours(const std::string &format, double value)
 {
-    char buf[quorfel::output_size];
-    size_t n = quorfel::format(buf, format.c_str(), quorfel::number_argument(value));
-    return std::string(buf, n);
+    return compare::ours(format, quorfel::number_argument(value));
 }
 
 const char conversions[] = "eEfFgG";
@@ -165,6 +156,19 @@ TEST(ExactFloat, PaddedAsTheCLibraryPads)
                 std::string format = std::string(layouts[turn++ % 8]) + precision + *c;
                 ASSERT_EQ(ours(format, value), c_library(format, value)) << "format \"" << format << "\" with " << value;
             }
+        }
+    }
+}
+
+// Closer to the 999-byte limit than the exact conversion's scratch room,
+// the C library takes over; either way the result is cut at the limit.
+TEST(ExactFloat, CutAtTheLimit)
+{
+    for (size_t prefix = 920; prefix < quorfel::output_size; ++prefix) {
+        for (const char *conversion : {"%.3f", "%-30.17e", "%+#g"}) {
+            std::string format = std::string(prefix, 'a') + conversion;
+            std::string whole = c_library(format, -1234.5678);
+            ASSERT_EQ(ours(format, -1234.5678), whole.substr(0, quorfel::output_limit)) << "after " << prefix << " bytes";
         }
     }
 }
