@@ -19,9 +19,10 @@ namespace detail {
 inline unsigned decimal_length(uint32_t u);
 inline void store_decimal(char *at, uint32_t u, unsigned n);
 
-// Longest text written here is a sign, 22 digits of %g and the point, or an
-// exponent: within 32 bytes, and the word stores past it within 64.
-constexpr size_t exact_float_size = 64;
+// The text is at most 31 bytes (a sign, 22 digits of %g and the point, or a
+// mantissa and exponent); with the word stores and loads that go past it,
+// nothing beyond 46 bytes from its start is touched.
+constexpr size_t exact_float_size = 48;
 
 constexpr uint64_t powers_of_ten[20] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
     1000000u, 10000000u, 100000000u, 1000000000u, 10000000000u, 100000000000u,
@@ -214,7 +215,7 @@ inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, 
 
 // Writes n / 10^decimals with that many decimals, and the point when there
 // are any or `point` asks for it.  The digits go down in one piece and the
-// decimals then move one byte on, in two word stores, which costs less than
+// decimals then move one byte on, in three words, which costs less than
 // dividing by 10^decimals; up to 24 bytes after the point change.
 inline char *put_fixed(char *at, uint64_t n, unsigned decimals, bool point)
 {
@@ -292,7 +293,8 @@ inline size_t exact_float(char *at, double value, char conv, char sign, bool has
     // %g's precision counts significant digits, at least one.
     unsigned significant = lower == 'g' && precision == 0 ? 1 : (unsigned)precision;
     unsigned p = lower == 'g' ? significant - 1 : significant;
-    // A whole part of p + 2 digits must fit in 64 bits.
+    // A whole part of p + 2 digits must fit in 64 bits (and a precision
+    // past that must not wrap in the casts above).
     if (precision > 18 || p > 17)
         return 0;
     uint64_t digits = 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,11 +165,16 @@ TEST(ExactFloat, PaddedAsTheCLibraryPads)
 // the C library takes over; either way the result is cut at the limit.
 TEST(ExactFloat, CutAtTheLimit)
 {
+    // The longest texts of each form, where the word stores reach furthest.
+    const std::pair<const char *, double> longest[] = {{"%.3f", -1234.5678}, {"%-30.17e", -1.5e-10},
+        {"%+#g", 1.0}, {"%.1f", -1.2345e18}, {"%.19f", -1.2345678901234567}, {"%#.18g", -1.5e-4},
+        {"%.17E", -1.5e-11}};
     for (size_t prefix = 920; prefix < quorfel::output_size; ++prefix) {
-        for (const char *conversion : {"%.3f", "%-30.17e", "%+#g"}) {
-            std::string format = std::string(prefix, 'a') + conversion;
-            std::string whole = c_library(format, -1234.5678);
-            ASSERT_EQ(ours(format, -1234.5678), whole.substr(0, quorfel::output_limit)) << "after " << prefix << " bytes";
+        for (const auto &c : longest) {
+            std::string format = std::string(prefix, 'a') + c.first;
+            std::string whole = c_library(format, c.second);
+            ASSERT_EQ(ours(format, c.second), whole.substr(0, quorfel::output_limit))
+                << format.substr(prefix) << " after " << prefix << " bytes";
         }
     }
 }
