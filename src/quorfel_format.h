@@ -573,22 +573,15 @@ inline size_t render_with_foreign_point(char *at, size_t room, const char *spec,
     return written;
 }
 
-// Writes the text of one floating conversion at `at`, at most `room` bytes,
-// with '.' as the decimal point; `length` gets the whole text's length.
-inline size_t render_float(char *at, size_t room, const directive &d, char conv, double value,
-                           uint64_t &length)
+// The C library's text for one floating conversion, as render_float gives
+// it.  Kept out of line, so that the exact conversion's usual path does not
+// carry its frame.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline size_t render_with_c_library(char *at, size_t room, const directive &d, char conv, double value,
+                                    uint64_t &length)
 {
-    // The exact conversion first: it needs no locale, since its point is
-    // always '.'.  It writes in place, so the last few bytes before the
-    // limit, where it might not fit, are left to the C library.
-    if (room >= exact_float_size) {
-        if (size_t n = exact_float(at, value, conv, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
-                                   d.has_precision ? d.precision : 6)) {
-            length = n;
-            return n;
-        }
-    }
-
     // The C library gets only a conversion built here from what was parsed:
     // no width (padding is ours, so it can be bounded) and a capped precision.
     char spec[24];
@@ -636,6 +629,24 @@ inline size_t render_float(char *at, size_t room, const directive &d, char conv,
 #undef QUORFEL_HAS_STRFROMD
     length = produced > 0 ? (uint64_t)produced : 0;
     return length < room ? (size_t)length : room;
+}
+
+// Writes the text of one floating conversion at `at`, at most `room` bytes,
+// with '.' as the decimal point; `length` gets the whole text's length.
+inline size_t render_float(char *at, size_t room, const directive &d, char conv, double value,
+                           uint64_t &length)
+{
+    // The exact conversion first: it needs no locale, since its point is
+    // always '.'.  It writes in place, so the last few bytes before the
+    // limit, where it might not fit, are left to the C library.
+    if (room >= exact_float_size) {
+        if (size_t n = exact_float(at, value, conv, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
+                                   d.has_precision ? d.precision : 6)) {
+            length = n;
+            return n;
+        }
+    }
+    return render_with_c_library(at, room, d, conv, value, length);
 }
 
 inline void convert_float(sink &out, const directive &d, char conv, double value)
