@@ -255,6 +255,9 @@ inline char *put_exponent(char *at, int exponent, bool upper)
 // Returns its length, or 0 to leave the conversion to the C library.
 inline size_t exact_float(char *at, double value, char conv, char sign, bool hash, uint64_t precision)
 {
+    char lower = (char)(conv | 0x20);
+    if (lower != 'e' && lower != 'f' && lower != 'g')
+        return 0; // %a is the C library's
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
@@ -273,7 +276,6 @@ inline size_t exact_float(char *at, double value, char conv, char sign, bool has
         *o++ = '-'; // also for -0 and negatives that round to zero
     else if (sign)
         *o++ = sign;
-    char lower = (char)(conv | 0x20);
     bool upper = conv != lower;
 
     if (lower == 'f') {
@@ -287,8 +289,6 @@ inline size_t exact_float(char *at, double value, char conv, char sign, bool has
             return 0;
         return (size_t)(put_fixed(o, n, p, hash) - at);
     }
-    if (lower != 'e' && lower != 'g')
-        return 0;
 
     // %g's precision counts significant digits, at least one.
     unsigned significant = lower == 'g' && precision == 0 ? 1 : (unsigned)precision;
