@@ -134,8 +134,8 @@ def main():
               f"{HAND_LIMIT} × hand-written on integer, text and literal cases; floating cases at "
               f"most {FLOAT_LIMIT} × snprintf.\n")
     md.append("| case | format | ours ns | snprintf ns | hand ns | ours/snprintf | ours/hand | "
-              "within target | ours instr | snprintf instr | hand instr |")
-    md.append("|---|---|---:|---:|---:|---:|---:|---|---:|---:|---:|")
+              "within target | hand/snprintf | ours instr | snprintf instr | hand instr |")
+    md.append("|---|---|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|")
     dat = ["# case ours snprintf hand (ns per call)"]
     for cid, fmt in cases:
         t = {w: times.get(f"{cid}/{w}") for w in WAYS}
@@ -150,9 +150,19 @@ def main():
         ir = [instr.get((cid, w)) for w in WAYS]
         ir_text = [f"{v:.0f}" if v is not None else "?" for v in ir]
         md.append(f"| {cid} | `{fmt.replace('|', chr(92) + '|')}` | {t['ours']:.1f} | {t['snprintf']:.1f} | {t['hand']:.1f} | "
-                  f"{vs_snprintf:.2f} | {vs_hand:.2f} | {ok} | " + " | ".join(ir_text) + " |")
+                  f"{vs_snprintf:.2f} | {vs_hand:.2f} | {ok} | {t['hand'] / t['snprintf']:.2f} | "
+                  + " | ".join(ir_text) + " |")
         dat.append(f"{cid} {t['ours']:.3f} {t['snprintf']:.3f} {t['hand']:.3f}")
-    md.append("\nFor integer cases the verdict reads: against snprintf / against hand-written.\n")
+    md.append("\nFor integer cases the verdict reads: against snprintf / against hand-written. "
+              "The column hand/snprintf is the floor: where the hand-written conversion itself "
+              "takes more than the target share of snprintf's time (the long result, whose "
+              "time is the copy of its 896 bytes), no formatter can meet the target.\n")
+    md.append("Why the short cases stay above 1.5 × hand-written: the hand-written conversion "
+              "knows its format when it is compiled; ours reads the box's format on every "
+              "message, because a box keeps its format as given and nothing derived from it, "
+              "and it reads that text a byte at a time, since nothing may be read past its "
+              "terminating zero. For results of a few bytes the hand-written call is some "
+              "20 instructions, so this reading and the call itself outweigh the conversion.\n")
     md.append("![ours against snprintf and the hand-written conversion](performance.png)\n")
 
     md.append("## The whole message through the stand-in host\n")

@@ -905,7 +905,11 @@ inline size_t format_bounded(char *buf, size_t len, const char *p, const argumen
 } // namespace detail
 
 // Formats `arg` through `fmt` into `buf` and returns the length of the
-// zero-terminated result (at most output_limit).
+// zero-terminated result (at most output_limit).  Always inlined, so that
+// the argument stays in registers.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline size_t format(char (&buf)[output_size], const char *fmt, const argument &arg)
 {
     const char *p = fmt ? fmt : "";
@@ -928,13 +932,12 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
             p += 2;
             continue;
         case 's':
-            if (arg.text) {
+            if (const char *text = arg.text) {
                 // A bare text, as in %s.wav: copied while it surely fits.
                 size_t room = (size_t)(buf + output_limit - o), k = 0;
-                while (k < room && arg.text[k] != '\0') {
-                    o[k] = arg.text[k];
+                while (k < room && text[k] != '\0')
                     ++k;
-                }
+                detail::copy_bytes(o, text, k);
                 if (k == room)
                     return detail::format_bounded(buf, (size_t)(o - buf), p, arg);
                 o += k;
@@ -954,6 +957,25 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
                 detail::store_decimal(o, v, n);
                 o += n;
                 p += 2;
+                continue;
+            }
+            break;
+        case '0':
+            if (!arg.text && detail::is_digit(p[2]) && (p[3] == 'd' || p[3] == 'i')) {
+                // A zero-padded number, as in take-%03d: the zeros are
+                // digits of a longer store, which gives leading zeros.
+                uint32_t v = (uint32_t)arg.integer;
+                unsigned width = (unsigned)(p[2] - '0');
+                if (arg.integer < 0) {
+                    *o++ = '-';
+                    v = 0u - v;
+                    width -= width != 0;
+                }
+                unsigned n = detail::decimal_length(v);
+                n = n < width ? width : n;
+                detail::store_decimal(o, v, n);
+                o += n;
+                p += 4;
                 continue;
             }
             break;
