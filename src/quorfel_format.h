@@ -934,9 +934,13 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
         case 's':
             if (const char *text = arg.text) {
                 // A bare text, as in %s.wav: copied while it surely fits.
+                // Most texts are short, and the loop's room always holds
+                // their first 16 bytes; the rest is measured by the C library.
                 size_t room = (size_t)(buf + output_limit - o), k = 0;
-                while (k < room && text[k] != '\0')
+                while (k < detail::sink::short_run && text[k] != '\0')
                     ++k;
+                if (k == detail::sink::short_run)
+                    k += strnlen(text + k, room - k);
                 detail::copy_bytes(o, text, k);
                 if (k == room)
                     return detail::format_bounded(buf, (size_t)(o - buf), p, arg);
