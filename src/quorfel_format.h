@@ -964,27 +964,43 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
                 continue;
             }
             break;
-        case '0':
-            if (!arg.text && detail::is_digit(p[2]) && (p[3] == 'd' || p[3] == 'i')) {
-                // A zero-padded number, as in take-%03d: the zeros are
-                // digits of a longer store, which gives leading zeros.
-                uint32_t v = (uint32_t)arg.integer;
-                unsigned width = (unsigned)(p[2] - '0');
-                if (arg.integer < 0) {
-                    *o++ = '-';
-                    v = 0u - v;
-                    width -= width != 0;
-                }
-                unsigned n = detail::decimal_length(v);
-                n = n < width ? width : n;
-                detail::store_decimal(o, v, n);
-                o += n;
-                p += 4;
-                continue;
-            }
-            break;
         default:
             break;
+        }
+        if (!arg.text) {
+            // A number padded with zeros, as in take-%03d or %#010x: the
+            // zeros are digits of a longer store, which gives leading zeros.
+            const char *q = p + 1;
+            bool hash = *q == '#';
+            q += hash;
+            if (*q == '0' && detail::is_digit(q[1])) {
+                unsigned width = (unsigned)(q[1] - '0');
+                q += 2;
+                if (detail::is_digit(*q))
+                    width = width * 10 + (unsigned)(*q++ - '0');
+                char conv = *q;
+                uint32_t v = (uint32_t)arg.integer;
+                bool hex = (conv | 0x20) == 'x';
+                bool negative = !hex && arg.integer < 0;
+                if (negative)
+                    v = 0u - v;
+                // The sign or 0x, then the digits.
+                unsigned head = negative ? 1 : hex && hash && v != 0 ? 2 : 0;
+                unsigned n = hex ? detail::power_of_two_length(v, 4) : detail::decimal_length(v);
+                unsigned fill = width > head ? width - head : 0;
+                n = n < fill ? fill : n;
+                if (hex ? n <= 8 : (conv == 'd' || conv == 'i') && !hash && n <= 10) {
+                    o[0] = negative ? '-' : '0';
+                    o[1] = conv;
+                    if (hex)
+                        detail::store_hex(o + head, v, n, conv == 'X');
+                    else
+                        detail::store_decimal(o + head, v, n);
+                    o += head + n;
+                    p = q + 1;
+                    continue;
+                }
+            }
         }
         char *end = detail::write_common(o, (size_t)(buf + output_limit - o), p, arg);
         if (!end)
