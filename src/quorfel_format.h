@@ -941,9 +941,9 @@ inline size_t format(char (&buf)[output_size], const char *fmt, const argument &
                     ++k;
                 if (k == detail::sink::short_run)
                     k += strnlen(text + k, room - k);
-                detail::copy_bytes(o, text, k);
                 if (k == room)
                     return detail::format_bounded(buf, (size_t)(o - buf), p, arg);
+                detail::copy_bytes(o, text, k);
                 o += k;
                 p += 2;
                 continue;
