@@ -11,13 +11,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "quorfel_digits.h"
+
 namespace quorfel {
 namespace detail {
-
-// The formatter's digit writers (quorfel_format.h, which includes this
-// header before defining them).
-inline unsigned decimal_length(uint32_t u);
-inline void store_decimal(char *at, uint32_t u, unsigned n);
 
 // The text is at most 31 bytes (a sign, 22 digits of %g and the point, or a
 // mantissa and exponent); with the word stores and loads that go past it,

@@ -1,0 +1,119 @@
+// Digit writers shared by the integer and the floating conversions: digits
+// from a two-digit table filled backwards, and word-at-a-time stores.
+#ifndef QUORFEL_DIGITS_H
+#define QUORFEL_DIGITS_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace quorfel {
+namespace detail {
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of u, from its bit length: 1233 / 4096 is just
+// above log10(2), and one comparison corrects the estimate.
+inline unsigned decimal_length(uint32_t u)
+{
+    static const uint32_t powers[] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
+        1000000u, 10000000u, 100000000u, 1000000000u};
+    uint32_t v = u | 1; // zero has one digit
+    unsigned estimate = (unsigned)(32 - __builtin_clz(v)) * 1233 >> 12;
+    return estimate + (v >= powers[estimate] ? 1 : 0);
+}
+
+// The number of base-2^shift digits of u (one for zero).
+inline unsigned power_of_two_length(uint32_t u, unsigned shift)
+{
+    unsigned bits = (unsigned)(32 - __builtin_clz(u | 1));
+    return (bits + shift - 1) / shift;
+}
+
+// Writes the digits of u backwards, ending at `end`; returns the first digit.
+inline char *write_decimal(char *end, uint32_t u)
+{
+    while (u >= 100) {
+        unsigned pair = (u % 100) * 2;
+        u /= 100;
+        end -= 2;
+        memcpy(end, digit_pairs + pair, 2);
+    }
+    if (u >= 10) {
+        end -= 2;
+        memcpy(end, digit_pairs + u * 2, 2);
+    } else {
+        *--end = (char)('0' + u);
+    }
+    return end;
+}
+
+inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool upper)
+{
+    const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    unsigned mask = (1u << shift) - 1;
+    do {
+        *--end = digits[u & mask];
+        u >>= shift;
+    } while (u != 0);
+    return end;
+}
+
+// The writers below store the digits as one word, the first in its lowest
+// byte, without a branch per digit; up to seven bytes after them change.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the word-at-a-time digit writers expect a little-endian machine"
+#endif
+
+// Writes the n (1 to 8) last hex digits of u at `at`.
+inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
+{
+    uint64_t x = u; // spread the nibbles, one per byte, the lowest first
+    x = (x | x << 16) & 0x0000ffff0000ffffu;
+    x = (x | x << 8) & 0x00ff00ff00ff00ffu;
+    x = (x | x << 4) & 0x0f0f0f0f0f0f0f0fu;
+    x = __builtin_bswap64(x);
+    uint64_t letters = (x + 0x0606060606060606u) >> 4 & 0x0101010101010101u;
+    x += 0x3030303030303030u + letters * (upper ? 'A' - '0' - 10 : 'a' - '0' - 10);
+    x >>= 64 - 8 * n;
+    memcpy(at, &x, 8);
+}
+
+// Writes the n (1 to 10) decimal digits of u at `at`: up to four from two pairs,
+// eight by halving all lanes at once, and the first two of ten by a pair.
+inline void store_decimal(char *at, uint32_t u, unsigned n)
+{
+    if (n <= 4) {
+        uint16_t high, low;
+        memcpy(&high, digit_pairs + u / 100 * 2, 2);
+        memcpy(&low, digit_pairs + u % 100 * 2, 2);
+        uint32_t x = (high | (uint32_t)low << 16) >> (32 - 8 * n);
+        memcpy(at, &x, 4);
+        return;
+    }
+    if (n > 8) {
+        memcpy(at, digit_pairs + u / 100000000 * 2 + 10 - n, 2);
+        u %= 100000000;
+        at += n - 8;
+        n = 8;
+    }
+    // The multiply-shift pairs divide exactly below 10000 and 100.
+    uint64_t x = u / 10000 | (uint64_t)(u % 10000) << 32;
+    uint64_t high = (x * 10486 >> 20) & 0x0000007f0000007fu;
+    x = high | (x - high * 100) << 16;
+    high = (x * 103 >> 10) & 0x000f000f000f000fu;
+    x = (high | (x - high * 10) << 8) + 0x3030303030303030u;
+    x >>= 64 - 8 * n;
+    memcpy(at, &x, 8);
+}
+
+// Room for 32 binary digits, or a sign and ten decimal ones.
+constexpr size_t digits_size = 34;
+
+} // namespace detail
+} // namespace quorfel
+
+#endif
