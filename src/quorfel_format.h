@@ -511,20 +511,10 @@ inline size_t render_with_c_library(char *at, size_t room, const directive &d, c
 #endif
     if (!decimal_point_is_dot(point))
         return render_with_foreign_point(at, room, spec, value, point, length);
-#if defined(__GLIBC__) && defined(__GLIBC_USE)
-#define QUORFEL_HAS_STRFROMD __GLIBC_USE(IEC_60559_BFP_EXT_C2X)
-#else
-#define QUORFEL_HAS_STRFROMD 0
-#endif
-#if QUORFEL_HAS_STRFROMD
-    // Without flags, the C library's conversion of one double gives the same
-    // text as snprintf's and skips setting up a whole formatted print.
-    bool has_flags = spec[1] == '+' || spec[1] == ' ' || spec[1] == '#';
-    int produced = has_flags ? snprintf(at, room + 1, spec, value) : strfromd(at, room + 1, spec, value);
-#else
+    // snprintf rather than strfromd: the module then needs nothing newer of
+    // glibc than its oldest supported release, and only the rare values the
+    // exact conversion declines come this way.
     int produced = snprintf(at, room + 1, spec, value);
-#endif
-#undef QUORFEL_HAS_STRFROMD
     length = produced > 0 ? (uint64_t)produced : 0;
     return length < room ? (size_t)length : room;
 }
