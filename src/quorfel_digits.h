@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "quorfel_inline.h"
+
 namespace quorfel {
 namespace detail {
 
@@ -17,7 +19,7 @@ constexpr char digit_pairs[] =
 
 // The number of decimal digits of u, from its bit length: 1233 / 4096 is just
 // above log10(2), and one comparison corrects the estimate.
-inline unsigned decimal_length(uint32_t u)
+QUORFEL_ALWAYS_INLINE unsigned decimal_length(uint32_t u)
 {
     static const uint32_t powers[] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
         1000000u, 10000000u, 100000000u, 1000000000u};
@@ -27,7 +29,7 @@ inline unsigned decimal_length(uint32_t u)
 }
 
 // The number of base-2^shift digits of u (one for zero).
-inline unsigned power_of_two_length(uint32_t u, unsigned shift)
+QUORFEL_ALWAYS_INLINE unsigned power_of_two_length(uint32_t u, unsigned shift)
 {
     unsigned bits = (unsigned)(32 - __builtin_clz(u | 1));
     return (bits + shift - 1) / shift;
@@ -69,7 +71,7 @@ inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool uppe
 #endif
 
 // Writes the n (1 to 8) last hex digits of u at `at`.
-inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
+QUORFEL_ALWAYS_INLINE void store_hex(char *at, uint32_t u, unsigned n, bool upper)
 {
     uint64_t x = u; // spread the nibbles, one per byte, the lowest first
     x = (x | x << 16) & 0x0000ffff0000ffffu;
@@ -84,7 +86,7 @@ inline void store_hex(char *at, uint32_t u, unsigned n, bool upper)
 
 // Writes the n (1 to 10) decimal digits of u at `at`: up to four from two pairs,
 // eight by halving all lanes at once, and the first two of ten by a pair.
-inline void store_decimal(char *at, uint32_t u, unsigned n)
+QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
 {
     if (n <= 4) {
         uint16_t high, low;

@@ -1,0 +1,198 @@
+// One conversion read into one record.  The reader takes what stands
+// between a '%' and its letter (position, flags, width, precision, length
+// modifier) into a directive, and the letter table says what each letter
+// converts.  First in the flow: format() reads each conversion here, then
+// quorfel_layout.h shapes its field.
+#ifndef QUORFEL_DIRECTIVE_H
+#define QUORFEL_DIRECTIVE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "quorfel_inline.h"
+
+namespace quorfel {
+namespace detail {
+
+// Widths and precisions saturate here: far beyond anything the buffer can
+// show, yet small enough that sums of them cannot overflow.
+constexpr uint64_t field_cap = (uint64_t)1 << 62;
+
+enum class kind : uint8_t {
+    kept,      // not a conversion ('%' and any unknown letter): the letter itself
+    integer,   // d i o u x X b B
+    character, // c
+    text,      // s
+    real,      // e E f F g G a A
+};
+
+struct letter_info
+{
+    kind what;
+    uint8_t base;   // of the digits: 2, 8, 10 or 16
+    bool is_signed; // d and i
+    bool upper;     // the upper-case forms: X B E F G A
+    bool inner;     // may stand inside a conversion, before its letter
+};
+
+constexpr letter_info describe_letter(unsigned char c)
+{
+    switch (c) {
+    case 'd': case 'i': return {kind::integer, 10, true, false, false};
+    case 'u': return {kind::integer, 10, false, false, false};
+    case 'o': return {kind::integer, 8, false, false, false};
+    case 'x': case 'X': return {kind::integer, 16, false, c == 'X', false};
+    case 'b': case 'B': return {kind::integer, 2, false, c == 'B', false};
+    case 'c': return {kind::character, 0, false, false, false};
+    case 's': return {kind::text, 0, false, false, false};
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+        return {kind::real, 10, false, c < 'a', false};
+    case 'a': case 'A': return {kind::real, 16, false, c == 'A', false};
+    // Flags, digits, '.', '*', '$' and the length modifiers.
+    case '-': case '+': case ' ': case '#': case '\'': case '.': case '*': case '$':
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case 'h': case 'l': case 'j': case 'z': case 't': case 'L': case 'q':
+        return {kind::kept, 0, false, false, true};
+    default: return {kind::kept, 0, false, false, false};
+    }
+}
+
+struct letter_table
+{
+    letter_info of[256];
+    constexpr letter_table() : of()
+    {
+        for (unsigned c = 0; c < 256; ++c)
+            of[c] = describe_letter((unsigned char)c);
+    }
+};
+
+constexpr letter_table letters{};
+
+QUORFEL_ALWAYS_INLINE const letter_info &letter_of(char c) { return letters.of[(unsigned char)c]; }
+
+struct directive
+{
+    bool minus = false, plus = false, space = false, hash = false, zero = false;
+    bool has_precision = false;
+    uint8_t h_count = 0; // the length modifier: h narrows to 16 bits, hh to 8; l j z t L q change nothing
+    char letter = '\0';  // '\0' when the format ends inside the conversion
+    uint64_t width = 0;
+    uint64_t precision = 0;
+};
+
+QUORFEL_ALWAYS_INLINE bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+QUORFEL_ALWAYS_INLINE const char *parse_number(const char *p, uint64_t &n)
+{
+    n = 0;
+    for (; is_digit(*p); ++p) {
+        unsigned d = (unsigned)(*p - '0');
+        n = n < field_cap / 10 ? n * 10 + d : field_cap;
+    }
+    return p;
+}
+
+// A position such as 1$ is accepted and means nothing with one argument.
+inline const char *skip_position(const char *p)
+{
+    const char *q = p;
+    while (is_digit(*q))
+        ++q;
+    return q != p && *q == '$' ? q + 1 : p;
+}
+
+// Hands `d` with its letter `c` to `use`; the letters of most formats go as
+// constants, so that an inlined `use` is specialised to each of them.
+template <class Use>
+QUORFEL_ALWAYS_INLINE auto hand_over(directive &d, char c, const char *next, Use &&use)
+    -> decltype(use(d, next))
+{
+    switch (c) {
+    case 'd': case 'i': d.letter = 'd'; return use(d, next); // they mean the same
+    case 'x': d.letter = 'x'; return use(d, next);
+    case 's': d.letter = 's'; return use(d, next);
+    default: d.letter = c; return use(d, next);
+    }
+}
+
+// Reads the conversion that starts after a '%' at `p` and returns
+// use(record, where the format goes on).  The usual forms are read first, a
+// bare letter (file.%d, %s.wav) and a zero-padded width ([#]0N, as in x-%03d
+// or %#010x); each exit hands over its own record, so that an inlined `use`
+// is specialised to what that exit knows.  The format may end inside the
+// conversion: the record's letter is then '\0' and nothing after it is read.
+template <class Use>
+QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
+{
+    {
+        directive d;
+        switch (*p) {
+        case 'd': case 'i': d.letter = 'd'; return use(d, p + 1);
+        case 's': d.letter = 's'; return use(d, p + 1);
+        case '%': d.letter = '%'; return use(d, p + 1);
+        default: break;
+        }
+        if (!letter_of(*p).inner) {
+            d.letter = *p;
+            return use(d, p + 1);
+        }
+    }
+    {
+        directive d;
+        const char *q = p;
+        d.hash = *q == '#';
+        q += d.hash;
+        if (*q == '0') {
+            d.zero = true;
+            q = parse_number(q + 1, d.width);
+            if (!letter_of(*q).inner)
+                return hand_over(d, *q, q + 1, use);
+        }
+    }
+
+    directive d;
+    p = skip_position(p);
+    for (;; ++p) {
+        switch (*p) {
+        case '-': d.minus = true; continue;
+        case '+': d.plus = true; continue;
+        case ' ': d.space = true; continue;
+        case '#': d.hash = true; continue;
+        case '0': d.zero = true; continue;
+        case '\'': continue; // grouping: the C locale groups nothing
+        default: break;
+        }
+        break;
+    }
+    // An asterisk would take an argument of its own; there is only one, so
+    // it counts as absent.
+    if (*p == '*')
+        p = skip_position(p + 1);
+    else
+        p = parse_number(p, d.width);
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            p = skip_position(p + 1);
+        } else {
+            d.has_precision = true;
+            p = parse_number(p, d.precision);
+        }
+    }
+    for (;; ++p) {
+        switch (*p) {
+        case 'h': d.h_count += d.h_count < 2; continue;
+        case 'l': case 'j': case 'z': case 't': case 'L': case 'q': continue;
+        default: break;
+        }
+        break;
+    }
+    d.letter = *p;
+    return use(d, p + 1);
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif

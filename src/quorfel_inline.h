@@ -1,0 +1,18 @@
+// How the formatter's headers ask the compiler to inline or not: the quick
+// writer is inlined into the caller, so that each quick read specialises it;
+// the careful writer and the rare conversions stay out of line, so that the
+// usual path carries neither their code nor their frames.
+#ifndef QUORFEL_INLINE_H
+#define QUORFEL_INLINE_H
+
+#if defined(__GNUC__)
+#define QUORFEL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define QUORFEL_NOINLINE __attribute__((noinline)) inline
+#define QUORFEL_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define QUORFEL_INLINE_LAMBDA
+#define QUORFEL_ALWAYS_INLINE inline
+#define QUORFEL_NOINLINE inline
+#endif
+
+#endif

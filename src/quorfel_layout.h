@@ -1,0 +1,268 @@
+// The shape of one field: left padding, head (sign, 0x), zeros, body
+// (digits, text, a character, the floating text), right padding.  Every
+// rule about where padding, signs, prefixes and zeros go is stated here
+// once, for every kind of conversion.  Second in the flow: a record from
+// the reader (quorfel_directive.h) becomes a field here, which one of the
+// two writers (quorfel_writers.h) then stores.
+#ifndef QUORFEL_LAYOUT_H
+#define QUORFEL_LAYOUT_H
+
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "quorfel_argument.h"
+#include "quorfel_digits.h"
+#include "quorfel_directive.h"
+#include "quorfel_float.h"
+#include "quorfel_float_library.h"
+#include "quorfel_inline.h"
+
+namespace quorfel {
+namespace detail {
+
+struct field
+{
+    uint64_t left = 0;          // spaces in front
+    const char *head = nullptr; // sign, then 0x or 0b; in scratch
+    size_t head_len = 0;
+    uint64_t zeros = 0;         // precision zeros and zero padding
+    const char *body = nullptr;
+    uint64_t body_len = 0;      // a floating text may run on past the limit with zeros it does not hold
+    bool body_in_scratch = true; // else a text, not to be read past its end
+    uint64_t right = 0;         // spaces after, when left justified
+    bool ends = false;          // a zero byte follows the body and ends the text
+
+    uint64_t total() const { return left + head_len + zeros + body_len + right; }
+};
+
+// Where the layout makes heads, digits and floating texts: the head at its
+// start, the body from scratch_body on, with room for the exact floating
+// conversion and for what the word-at-a-time digit stores touch.
+constexpr size_t scratch_body = 8;
+constexpr size_t scratch_size = scratch_body + 56;
+static_assert(scratch_size - scratch_body >= exact_float_size, "room for the exact floating text");
+
+// The padding that brings a field to its width: after it when left
+// justified ('-' wins over '0'), as zeros between head and body when the
+// zero flag applies, else spaces in front.
+QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, bool zeros_may_pad)
+{
+    uint64_t length = f.head_len + f.zeros + f.body_len;
+    if (d.width <= length)
+        return;
+    uint64_t n = d.width - length;
+    if (d.minus)
+        f.right = n;
+    else if (d.zero && zeros_may_pad)
+        f.zeros += n;
+    else
+        f.left = n;
+}
+
+// Sign-extends or zero-extends the low 16 or 8 bits, as h and hh narrow.
+QUORFEL_ALWAYS_INLINE uint32_t narrow(uint32_t u, unsigned h_count, bool is_signed)
+{
+    if (h_count == 0)
+        return u;
+    uint32_t width_mask = h_count == 1 ? 0xffffu : 0xffu;
+    uint32_t sign_bit = width_mask ^ (width_mask >> 1);
+    u &= width_mask;
+    return is_signed ? (u ^ sign_bit) - sign_bit : u;
+}
+
+QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value,
+                                         char *scratch)
+{
+    uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
+    char *head = scratch;
+    size_t head_len = 0;
+    if (l.is_signed) {
+        if (u & 0x80000000u) {
+            head[head_len++] = '-';
+            u = 0u - u;
+        } else if (d.plus) {
+            head[head_len++] = '+';
+        } else if (d.space) {
+            head[head_len++] = ' ';
+        }
+    }
+    // An explicit zero precision prints no digits for zero.
+    unsigned shift = (unsigned)__builtin_ctz(l.base);
+    unsigned ndigits = 0;
+    if (!(u == 0 && d.has_precision && d.precision == 0))
+        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, shift);
+    uint64_t zeros = d.has_precision && d.precision > ndigits ? d.precision - ndigits : 0;
+    if (d.hash) {
+        if (l.base == 8) {
+            // The alternate form makes the first digit a zero.
+            if (zeros == 0 && (ndigits == 0 || u != 0))
+                zeros = 1;
+        } else if (l.base != 10 && u != 0) {
+            head[0] = '0';
+            head[1] = d.letter;
+            head_len = 2;
+        }
+    }
+    char *digits = scratch + scratch_body;
+    if (ndigits != 0) {
+        if (l.base == 10)
+            store_decimal(digits, u, ndigits);
+        else if (l.base == 16)
+            store_hex(digits, u, ndigits, l.upper);
+        else
+            write_power_of_two(digits + ndigits, u, shift, l.upper);
+    }
+    f.head = head;
+    f.head_len = head_len;
+    f.zeros = zeros;
+    f.body = digits;
+    f.body_len = ndigits;
+    // A precision turns the zero flag off.
+    pad(f, d, !d.has_precision);
+}
+
+// The length of a text as far as it can show: scanning further than the
+// larger of width and buffer, or than the precision, cannot change the
+// result, so a long symbol costs no more than it can show.  Most texts are
+// short and are measured in place; a longer one by the C library.
+constexpr size_t short_text = 16;
+
+QUORFEL_ALWAYS_INLINE size_t text_length(const char *text, const directive &d)
+{
+    uint64_t limit = d.width > output_size ? d.width : output_size;
+    if (d.has_precision && d.precision < limit)
+        limit = d.precision;
+    size_t cap = limit < (uint64_t)SIZE_MAX ? (size_t)limit : SIZE_MAX;
+    size_t first = cap < short_text ? cap : short_text, n = 0;
+    while (n < first && text[n] != '\0')
+        ++n;
+    if (n == short_text && n < cap && text[n] != '\0')
+        n += strnlen(text + n, cap - n);
+    return n;
+}
+
+QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *text, char *scratch)
+{
+    f.head = scratch;
+    f.body = text;
+    f.body_in_scratch = false;
+    f.body_len = text_length(text, d);
+    // The zero flag fills text with zeros too.
+    pad(f, d, true);
+}
+
+// The decimal text of a number, for %s: sign and digits, zero-terminated.
+QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
+{
+    char *text = scratch + scratch_body;
+    uint32_t u = (uint32_t)value;
+    size_t sign = value < 0 ? 1 : 0;
+    if (sign) {
+        text[0] = '-';
+        u = 0u - u;
+    }
+    unsigned n = decimal_length(u);
+    store_decimal(text + sign, u, n);
+    text[sign + n] = '\0';
+    return text;
+}
+
+// One byte: the character of %c (padded), or the letter itself where there
+// is no conversion (unpadded: %5% gives %).  A zero byte ends the text; the
+// padding in front of it stays.
+QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded, char c, char *scratch)
+{
+    scratch[scratch_body] = c;
+    f.head = scratch;
+    f.body = scratch + scratch_body;
+    f.body_len = 1;
+    if (padded)
+        pad(f, d, true);
+    if (c == '\0') {
+        f.body_len = 0;
+        f.right = 0;
+        f.ends = true;
+    }
+}
+
+// The floating text, from the exact conversion into scratch or, for what it
+// declines, from the C library in place at `at` (at most `room` bytes); the
+// quick writer has no place to give (`at` null), and then leaves such a
+// conversion to the careful one by returning false.
+QUORFEL_NOINLINE bool real_field(field &f, const directive &d, const letter_info &l, double value, char *scratch,
+                                 char *at, size_t room)
+{
+    char *text = scratch + scratch_body;
+    uint64_t length = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
+                                  d.has_precision ? d.precision : 6);
+    size_t written = (size_t)length;
+    if (length == 0) {
+        if (!at)
+            return false;
+        text = at;
+        written = render_with_c_library(at, room, d, value, length);
+        // Past the capped precision a double has only zeros left, and they
+        // lie beyond the limit; %g drops them unless '#' keeps them.  They
+        // still count in the length that the padding is measured against.
+        if (d.has_precision && d.precision > float_precision_cap && isfinite(value)
+            && (d.hash || (d.letter | 0x20) != 'g'))
+            length += d.precision - float_precision_cap;
+    }
+    // The sign, and the 0x of %a, go ahead of any zeros.
+    size_t head = written > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
+    if (l.base == 16 && written >= head + 2)
+        head += 2;
+    f.head = text;
+    f.head_len = head;
+    f.body = text + head;
+    f.body_len = length - head;
+    // Infinities and NaN are padded with spaces.
+    pad(f, d, isfinite(value));
+    return true;
+}
+
+// Shapes the field of one conversion of `arg`.  Returns false only for a
+// floating conversion that needs the C library when `at` is null.
+QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &arg, char *scratch, char *at,
+                                 size_t room)
+{
+    const letter_info &l = letter_of(d.letter);
+    if (l.what == kind::kept) {
+        byte_field(f, d, false, d.letter, scratch);
+        return true;
+    }
+    // A text takes every conversion as %s would.
+    if (arg.text) {
+        text_field(f, d, arg.text, scratch);
+        return true;
+    }
+    switch (l.what) {
+    case kind::integer:
+        integer_field(f, d, l, arg.integer, scratch);
+        return true;
+    case kind::character:
+        byte_field(f, d, true, (char)(unsigned char)arg.integer, scratch);
+        return true;
+    case kind::text:
+        text_field(f, d, decimal_text(arg.integer, scratch), scratch);
+        return true;
+    default:
+    {
+        // Out of line, with a field of its own, so that
+        // this one and the record can stay in registers.
+        field r;
+        directive copy = d;
+        if (!real_field(r, copy, l, arg.real, scratch, at, room))
+            return false;
+        f = r;
+        return true;
+    }
+    }
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif

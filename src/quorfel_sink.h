@@ -1,0 +1,184 @@
+// The bounded sink and the byte moves under it.  Last in the flow: the
+// careful writer (quorfel_writers.h) and the literal text between
+// conversions reach the result through the sink, which is the one place
+// where the 999-byte limit, the zero byte that ends a result and the UTF-8
+// cut are handled.
+#ifndef QUORFEL_SINK_H
+#define QUORFEL_SINK_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "quorfel_argument.h"
+#include "quorfel_inline.h"
+
+namespace quorfel {
+namespace detail {
+
+// Fields and runs are mostly a few bytes long, too short to be worth a
+// call to the C library: two overlapping fixed-size moves cover them.
+QUORFEL_ALWAYS_INLINE void copy_bytes(char *to, const char *from, size_t n)
+{
+    if (n > 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+inline void set_bytes(char *to, char c, size_t n)
+{
+    if (n > 16) {
+        memset(to, c, n);
+        return;
+    }
+    uint64_t pattern = (uint64_t)(unsigned char)c * 0x0101010101010101u;
+    if (n >= 8) {
+        memcpy(to, &pattern, 8);
+        memcpy(to + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        memcpy(to, &pattern, 4);
+        memcpy(to + n - 4, &pattern, 4);
+    } else if (n > 0) {
+        to[0] = c;
+        to[n / 2] = c;
+        to[n - 1] = c;
+    }
+}
+
+// Runs of format text up to this long are copied byte by byte.
+constexpr size_t short_run = 16;
+
+// Copies format text up to its next '%' or its end, at most n bytes, one
+// at a time so that nothing past the terminating zero is read; moves both
+// pointers past what it copied.
+QUORFEL_ALWAYS_INLINE void copy_run(char *&to, const char *&p, size_t n)
+{
+    size_t i = 0;
+    for (; i < n; ++i) {
+        unsigned char c = (unsigned char)p[i];
+        // Both bytes that end a run sort at or below '%', most text above.
+        if (c <= '%' && (c == '%' || c == '\0'))
+            break;
+        to[i] = (char)c;
+    }
+    to += i;
+    p += i;
+}
+
+// The length of the format text from `p` to its next '%' or its end, for a
+// run too long to copy byte by byte.
+inline size_t run_length(const char *p)
+{
+    const char *percent = strchr(p, '%');
+    return percent ? (size_t)(percent - p) : strlen(p);
+}
+
+// Bytes past the limit are dropped, the first zero byte ends the text, and
+// once either happens nothing more can change the result, so the caller may
+// stop.
+class sink
+{
+public:
+    // `len` bytes at buf are already written and within the limit.
+    sink(char *buf, size_t len) : buf_(buf), len_(len) {}
+
+    bool stopped() const { return stopped_; }
+    size_t room() const { return output_limit - len_; }
+    char *cursor() { return buf_ + len_; }
+
+    void put(const char *s, size_t n)
+    {
+        if (stopped_ || n == 0)
+            return;
+        size_t r = room();
+        if (n <= r) {
+            copy_bytes(buf_ + len_, s, n);
+            len_ += n;
+            return;
+        }
+        memcpy(buf_ + len_, s, r);
+        len_ += r;
+        cut((unsigned char)s[r]);
+    }
+
+    // Copies format text up to its next '%' or its end and returns where it
+    // stopped: short runs byte by byte, a longer one measured and copied whole.
+    const char *put_literal(const char *p)
+    {
+        if (stopped_)
+            return p;
+        char *at = buf_ + len_;
+        size_t r = room();
+        size_t n = r < short_run ? r : short_run;
+        char *end = at;
+        copy_run(end, p, n);
+        size_t i = (size_t)(end - at);
+        len_ += i;
+        if (i < n || *p == '%' || *p == '\0')
+            return p;
+        if (n == r) {
+            cut((unsigned char)*p);
+            return p;
+        }
+        size_t rest = run_length(p);
+        put(p, rest);
+        return p + rest;
+    }
+
+    // Takes in `written` bytes that the caller stored at cursor(); when
+    // `cut_here` more would have followed, the first of them `first_dropped`.
+    void advance(size_t written, bool cut_here, unsigned char first_dropped)
+    {
+        len_ += written;
+        if (cut_here)
+            cut(first_dropped);
+    }
+
+    // A zero byte: the text ends here.
+    void stop() { stopped_ = true; }
+
+    // Ends the text; a cut that would split a UTF-8 character drops it whole.
+    size_t finish()
+    {
+        if (dropped_continuation_) {
+            for (size_t back = 1; back <= 3 && back <= len_; ++back) {
+                unsigned char b = (unsigned char)buf_[len_ - back];
+                if ((b & 0xc0) == 0x80)
+                    continue;
+                size_t need = b >= 0xf8 ? 0 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
+                if (need > back)
+                    len_ -= back;
+                break;
+            }
+        }
+        buf_[len_] = '\0';
+        return len_;
+    }
+
+private:
+    void cut(unsigned char first_dropped)
+    {
+        stopped_ = true;
+        dropped_continuation_ = (first_dropped & 0xc0) == 0x80;
+    }
+
+    char *buf_;
+    size_t len_ = 0;
+    bool stopped_ = false;
+    bool dropped_continuation_ = false;
+};
+
+} // namespace detail
+} // namespace quorfel
+
+#endif

@@ -1,0 +1,114 @@
+// The two writers of a field's shape, and only these: the quick one stores
+// the pieces straight into the result when the whole field surely fits;
+// the careful one places them through the sink near the 999-byte limit,
+// cutting where the limit falls.  Third in the flow: after the layout
+// (quorfel_layout.h) has shaped the field.
+#ifndef QUORFEL_WRITERS_H
+#define QUORFEL_WRITERS_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "quorfel_inline.h"
+#include "quorfel_layout.h"
+#include "quorfel_sink.h"
+
+namespace quorfel {
+namespace detail {
+
+// What the quick writer may store past the end of its field: pieces of up
+// to 16 bytes go down in whole 16-byte stores, whose tails the next piece
+// covers.
+constexpr size_t quick_slack = 16;
+
+QUORFEL_ALWAYS_INLINE void quick_fill(char *o, char c, size_t n)
+{
+    if (n == 0)
+        return;
+    if (n > 16) {
+        memset(o, c, n);
+        return;
+    }
+    char run[16];
+    memset(run, c, sizeof run);
+    memcpy(o, run, sizeof run);
+}
+
+// The quick writer: the caller has checked that f.total() + quick_slack
+// bytes fit at `o`.  Returns the end of the field.
+QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
+{
+    quick_fill(o, ' ', (size_t)f.left);
+    o += f.left;
+    memcpy(o, f.head, 4); // the head is at most 3 bytes, always in scratch
+    o += f.head_len;
+    quick_fill(o, '0', (size_t)f.zeros);
+    o += f.zeros;
+    size_t n = (size_t)f.body_len;
+    if (f.body_in_scratch && n <= 16)
+        memcpy(o, f.body, 16);
+    else
+        copy_bytes(o, f.body, n); // not a byte past a text's end is read
+    o += n;
+    quick_fill(o, ' ', (size_t)f.right);
+    return o + f.right;
+}
+
+// The byte at `offset` of the field's whole text.
+inline unsigned char field_byte(const field &f, uint64_t offset)
+{
+    if (offset < f.left)
+        return ' ';
+    offset -= f.left;
+    if (offset < f.head_len)
+        return (unsigned char)f.head[offset];
+    offset -= f.head_len;
+    if (offset < f.zeros)
+        return '0';
+    offset -= f.zeros;
+    if (offset < f.body_len)
+        return (unsigned char)f.body[offset];
+    return ' ';
+}
+
+// How many of the n bytes of a piece at `offset` lie within `room`.
+inline size_t within(uint64_t offset, uint64_t n, size_t room)
+{
+    if (offset >= room)
+        return 0;
+    return n < room - offset ? (size_t)n : room - (size_t)offset;
+}
+
+// The careful writer: as much of the field as the sink has room for.
+inline void place_field(sink &out, const field &f)
+{
+    if (out.stopped())
+        return;
+    char *at = out.cursor();
+    size_t room = out.room();
+    uint64_t head_at = f.left, zeros_at = head_at + f.head_len, body_at = zeros_at + f.zeros;
+    uint64_t right_at = body_at + f.body_len, total = right_at + f.right;
+    bool cut = total > room;
+    unsigned char dropped = cut ? field_byte(f, room) : 0;
+    // Back to front: a text the C library wrote at the cursor moves right,
+    // to where its field puts it, before anything is stored over it.
+    if (size_t n = within(right_at, f.right, room))
+        memset(at + right_at, ' ', n);
+    if (size_t n = within(body_at, f.body_len, room))
+        memmove(at + body_at, f.body, n);
+    if (size_t n = within(zeros_at, f.zeros, room))
+        memset(at + zeros_at, '0', n);
+    if (size_t n = within(head_at, f.head_len, room))
+        memmove(at + head_at, f.head, n);
+    if (size_t n = within(0, f.left, room))
+        memset(at, ' ', n);
+    out.advance(cut ? room : (size_t)total, cut, dropped);
+    if (f.ends)
+        out.stop();
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif
