@@ -9,10 +9,13 @@
 // Checked for every input: the result is at most 999 bytes and zero-
 // terminated, the same input gives the same result whatever the buffer held
 // before and whatever the numeric locale (one whose decimal point takes two
-// bytes, where installed), and where the format is one well-defined conversion of the
+// bytes, where installed), the same text alone as behind literal text that
+// brings it up to the limit and past it (so the quick and the careful writer
+// agree), and where the format is one well-defined conversion of the
 // argument's kind (or none), the result is glibc's.  The sanitizers check
 // the rest: no crash, no read or write outside the call's own memory, no
 // undefined behaviour.
+#include "agreement.h"
 #include "quorfel_format.h"
 #include "well_defined.h"
 
@@ -23,6 +26,7 @@
 #include <string.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -154,6 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (again != n || memcmp(first, second, n) != 0)
             fail("another numeric locale gave another result", in, second, shown(again));
     }
+
+    std::string disagreement = agreement::check(format.get(), arg, true);
+    if (!disagreement.empty())
+        fail(("the two writers disagree: " + disagreement).c_str(), in, first, n);
 
     if (well_defined::classify(format.get(), k)) {
         char expected[quorfel::output_size];

@@ -1,0 +1,73 @@
+// The check that the formatter's two writers agree: a format's result alone
+// (where the quick writer stores it) equals its result behind literal text
+// that brings it up to the 999-byte limit and past it (where the careful
+// writer takes over), cut where the limit falls.  Shared by the test over
+// the case table and the fuzzer.
+#ifndef QUORFEL_TESTS_AGREEMENT_H
+#define QUORFEL_TESTS_AGREEMENT_H
+
+#include "quorfel_format.h"
+#include "well_defined.h"
+
+#include <stddef.h>
+
+#include <string>
+
+namespace agreement {
+
+// What a result of `full` bytes becomes at the limit: its first 999 bytes,
+// less a UTF-8 character the cut would split.
+inline std::string cut(const std::string &full)
+{
+    size_t len = full.size();
+    if (len > quorfel::output_limit) {
+        len = quorfel::output_limit;
+        if (well_defined::detail::is_continuation((unsigned char)full[len])) {
+            for (size_t back = 1; back <= 3; ++back) {
+                unsigned char b = (unsigned char)full[len - back];
+                if (well_defined::detail::is_continuation(b))
+                    continue;
+                if (well_defined::detail::utf8_sequence_length(b) > back)
+                    len -= back;
+                break;
+            }
+        }
+    }
+    return full.substr(0, len);
+}
+
+// Empty when the two ways agree for `format` with `arg`, else what differs.
+// Every length of literal text is tried from some 40 bytes before the
+// result meets the limit to past the limit; `sparse` tries only lengths
+// around where the writers hand over (for the fuzzer, which runs this often).
+inline std::string check(const char *format, const quorfel::argument &arg, bool sparse = false)
+{
+    const size_t limit = quorfel::output_limit;
+    char buf[quorfel::output_size];
+    std::string alone(buf, quorfel::format(buf, format, arg));
+    size_t n = alone.size();
+    // A result cut at the limit is known only up to its cut, so the text in
+    // front must push the cut inside what is known.
+    bool maybe_cut = n + 3 >= limit;
+    size_t first = maybe_cut ? limit + 1 - n : n + 40 < limit ? limit - n - 40 : 0;
+    std::string prefixed;
+    for (size_t k = first; k <= limit + 2; ++k) {
+        size_t meet = limit > n ? limit - n : 0; // where the result alone would end at the limit
+        if (sparse && k - first >= 3 && (k + 20 < meet || k > meet + 1) && k + 2 < limit)
+            continue;
+        prefixed.assign(k, 'a');
+        prefixed += format;
+        std::string got(buf, quorfel::format(buf, prefixed.c_str(), arg));
+        std::string expected = cut(std::string(k, 'a') + alone);
+        if (got != expected)
+            return "behind " + std::to_string(k) + " bytes of literal text: " + std::to_string(got.size())
+                + " bytes \"" + got.substr(k < got.size() ? k : got.size()) + "\" after them, expected "
+                + std::to_string(expected.size()) + " bytes \""
+                + expected.substr(k < expected.size() ? k : expected.size()) + "\"";
+    }
+    return std::string();
+}
+
+} // namespace agreement
+
+#endif
