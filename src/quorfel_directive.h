@@ -26,50 +26,61 @@ enum class kind : uint8_t {
     real,      // e E f F g G a A
 };
 
+// What a character may be inside a conversion, before its letter.
+enum class part : uint8_t { none, flag, digit, mark /* . * $ */, length };
+
 struct letter_info
 {
     kind what;
     uint8_t base;   // of the digits: 2, 8, 10 or 16
     bool is_signed; // d and i
     bool upper;     // the upper-case forms: X B E F G A
-    bool inner;     // may stand inside a conversion, before its letter
+    part inner;     // none: the character ends a conversion as its letter
 };
 
 constexpr letter_info describe_letter(unsigned char c)
 {
     switch (c) {
-    case 'd': case 'i': return {kind::integer, 10, true, false, false};
-    case 'u': return {kind::integer, 10, false, false, false};
-    case 'o': return {kind::integer, 8, false, false, false};
-    case 'x': case 'X': return {kind::integer, 16, false, c == 'X', false};
-    case 'b': case 'B': return {kind::integer, 2, false, c == 'B', false};
-    case 'c': return {kind::character, 0, false, false, false};
-    case 's': return {kind::text, 0, false, false, false};
+    case 'd': case 'i': return {kind::integer, 10, true, false, part::none};
+    case 'u': return {kind::integer, 10, false, false, part::none};
+    case 'o': return {kind::integer, 8, false, false, part::none};
+    case 'x': case 'X': return {kind::integer, 16, false, c == 'X', part::none};
+    case 'b': case 'B': return {kind::integer, 2, false, c == 'B', part::none};
+    case 'c': return {kind::character, 0, false, false, part::none};
+    case 's': return {kind::text, 0, false, false, part::none};
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
-        return {kind::real, 10, false, c < 'a', false};
-    case 'a': case 'A': return {kind::real, 16, false, c == 'A', false};
-    // Flags, digits, '.', '*', '$' and the length modifiers.
-    case '-': case '+': case ' ': case '#': case '\'': case '.': case '*': case '$':
+        return {kind::real, 10, false, c < 'a', part::none};
+    case 'a': case 'A': return {kind::real, 16, false, c == 'A', part::none};
+    case '-': case '+': case ' ': case '#': case '\'':
+        return {kind::kept, 0, false, false, part::flag};
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        return {kind::kept, 0, false, false, part::digit};
+    case '.': case '*': case '$': return {kind::kept, 0, false, false, part::mark};
     case 'h': case 'l': case 'j': case 'z': case 't': case 'L': case 'q':
-        return {kind::kept, 0, false, false, true};
-    default: return {kind::kept, 0, false, false, false};
+        return {kind::kept, 0, false, false, part::length};
+    default: return {kind::kept, 0, false, false, part::none};
     }
 }
 
+// The table, and its column of parts again on its own, one byte a
+// character, for the reader's quick tests.
 struct letter_table
 {
     letter_info of[256];
-    constexpr letter_table() : of()
+    part inner[256];
+    constexpr letter_table() : of(), inner()
     {
-        for (unsigned c = 0; c < 256; ++c)
+        for (unsigned c = 0; c < 256; ++c) {
             of[c] = describe_letter((unsigned char)c);
+            inner[c] = of[c].inner;
+        }
     }
 };
 
 constexpr letter_table letters{};
 
 QUORFEL_ALWAYS_INLINE const letter_info &letter_of(char c) { return letters.of[(unsigned char)c]; }
+QUORFEL_ALWAYS_INLINE part part_of(char c) { return letters.inner[(unsigned char)c]; }
 
 struct directive
 {
@@ -85,8 +96,18 @@ QUORFEL_ALWAYS_INLINE bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 QUORFEL_ALWAYS_INLINE const char *parse_number(const char *p, uint64_t &n)
 {
-    n = 0;
-    for (; is_digit(*p); ++p) {
+    // Most widths and precisions have one or two digits.
+    unsigned first = (unsigned)(unsigned char)p[0] - '0', second;
+    if (first > 9) {
+        n = 0;
+        return p;
+    }
+    if ((second = (unsigned)(unsigned char)p[1] - '0') > 9) {
+        n = first;
+        return p + 1;
+    }
+    n = first * 10 + second;
+    for (p += 2; is_digit(*p); ++p) {
         unsigned d = (unsigned)(*p - '0');
         n = n < field_cap / 10 ? n * 10 + d : field_cap;
     }
@@ -133,7 +154,7 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
         case '%': d.letter = '%'; return use(d, p + 1);
         default: break;
         }
-        if (!letter_of(*p).inner) {
+        if (part_of(*p) == part::none) {
             d.letter = *p;
             return use(d, p + 1);
         }
@@ -146,31 +167,46 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
         if (*q == '0') {
             d.zero = true;
             q = parse_number(q + 1, d.width);
-            if (!letter_of(*q).inner)
+            if (part_of(*q) == part::none)
                 return hand_over(d, *q, q + 1, use);
         }
     }
 
     directive d;
-    p = skip_position(p);
-    for (;; ++p) {
-        switch (*p) {
-        case '-': d.minus = true; continue;
-        case '+': d.plus = true; continue;
-        case ' ': d.space = true; continue;
-        case '#': d.hash = true; continue;
-        case '0': d.zero = true; continue;
-        case '\'': continue; // grouping: the C locale groups nothing
-        default: break;
+    bool has_width = false;
+    if (is_digit(*p)) {
+        // A position such as 1$ means nothing with one argument; other
+        // digits are the width, unless a zero flag leads them.
+        uint64_t n;
+        const char *q = parse_number(p, n);
+        if (*q == '$') {
+            p = q + 1;
+        } else if (*p != '0') {
+            d.width = n;
+            p = q;
+            has_width = true;
         }
-        break;
     }
-    // An asterisk would take an argument of its own; there is only one, so
-    // it counts as absent.
-    if (*p == '*')
-        p = skip_position(p + 1);
-    else
-        p = parse_number(p, d.width);
+    if (!has_width) {
+        for (;; ++p) {
+            switch (*p) {
+            case '-': d.minus = true; continue;
+            case '+': d.plus = true; continue;
+            case ' ': d.space = true; continue;
+            case '#': d.hash = true; continue;
+            case '0': d.zero = true; continue;
+            case '\'': continue; // grouping: the C locale groups nothing
+            default: break;
+            }
+            break;
+        }
+        // An asterisk would take an argument of its own; there is only
+        // one, so it counts as absent.
+        if (*p == '*')
+            p = skip_position(p + 1);
+        else
+            p = parse_number(p, d.width);
+    }
     if (*p == '.') {
         ++p;
         if (*p == '*') {
@@ -180,16 +216,9 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
             p = parse_number(p, d.precision);
         }
     }
-    for (;; ++p) {
-        switch (*p) {
-        case 'h': d.h_count += d.h_count < 2; continue;
-        case 'l': case 'j': case 'z': case 't': case 'L': case 'q': continue;
-        default: break;
-        }
-        break;
-    }
-    d.letter = *p;
-    return use(d, p + 1);
+    for (; part_of(*p) == part::length; ++p)
+        d.h_count += *p == 'h' && d.h_count < 2;
+    return hand_over(d, *p, p + 1, use);
 }
 
 } // namespace detail

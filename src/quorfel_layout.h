@@ -191,7 +191,7 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded,
 // declines, from the C library in place at `at` (at most `room` bytes); the
 // quick writer has no place to give (`at` null), and then leaves such a
 // conversion to the careful one by returning false.
-QUORFEL_NOINLINE bool real_field(field &f, const directive &d, const letter_info &l, double value, char *scratch,
+QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter_info &l, double value, char *scratch,
                                  char *at, size_t room)
 {
     char *text = scratch + scratch_body;
@@ -249,16 +249,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         text_field(f, d, decimal_text(arg.integer, scratch), scratch);
         return true;
     default:
-    {
-        // Out of line, with a field of its own, so that
-        // this one and the record can stay in registers.
-        field r;
-        directive copy = d;
-        if (!real_field(r, copy, l, arg.real, scratch, at, room))
-            return false;
-        f = r;
-        return true;
-    }
+        return real_field(f, d, l, arg.real, scratch, at, room);
     }
 }
 
