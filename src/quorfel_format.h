@@ -63,8 +63,7 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
     // The quick way, while what comes surely fits; the careful way takes
     // over from the first literal run or field that might not.
     while ((size_t)(buf + output_limit - o) >= short_run) {
-        copy_run(o, p, short_run);
-        if (*p != '%' && *p != '\0') {
+        if (copy_run(o, p, short_run) && *p != '%' && *p != '\0') {
             size_t n = run_length(p);
             if (n > (size_t)(buf + output_limit - o))
                 break;

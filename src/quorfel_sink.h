@@ -60,8 +60,9 @@ constexpr size_t short_run = 16;
 
 // Copies format text up to its next '%' or its end, at most n bytes, one
 // at a time so that nothing past the terminating zero is read; moves both
-// pointers past what it copied.
-QUORFEL_ALWAYS_INLINE void copy_run(char *&to, const char *&p, size_t n)
+// pointers past what it copied.  Returns whether it copied all n, so that
+// the run may go on.
+QUORFEL_ALWAYS_INLINE bool copy_run(char *&to, const char *&p, size_t n)
 {
     size_t i = 0;
     for (; i < n; ++i) {
@@ -73,6 +74,7 @@ QUORFEL_ALWAYS_INLINE void copy_run(char *&to, const char *&p, size_t n)
     }
     to += i;
     p += i;
+    return i == n;
 }
 
 // The length of the format text from `p` to its next '%' or its end, for a
