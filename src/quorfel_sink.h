@@ -55,8 +55,9 @@ inline void set_bytes(char *to, char c, size_t n)
     }
 }
 
-// Runs of format text up to this long are copied byte by byte.
-constexpr size_t short_run = 16;
+// Runs of format text up to this long are copied byte by byte; most are
+// shorter, and a longer one is measured and copied whole.
+constexpr size_t short_run = 8;
 
 // Copies format text up to its next '%' or its end, at most n bytes, one
 // at a time so that nothing past the terminating zero is read; moves both
