@@ -20,6 +20,9 @@ HAND_LIMIT = 1.5       # ours / hand-written
 FLOAT_LIMIT = 1.10     # ours / snprintf for floating cases
 
 FLOAT_CASES = {"fixed_2", "exp_5_1"}
+# Against the formatter before its restructuring (bench/before.txt): per case
+# at most this many times its instructions, and no more on their geometric mean.
+BEFORE_LIMIT = 1.2
 # Frames only a locale whose decimal point is not '.' reaches.
 RARE_FRAMES = ("render_with_foreign_point",)
 WAYS = ("ours", "snprintf", "hand")
@@ -55,6 +58,24 @@ def counts(path):
             case, way, per_call = line.split()
             out[(case, way)] = float(per_call)
     return out
+
+
+def before(path):
+    """Per case, the earlier formatter's instructions per call, its time and
+    snprintf's time, from bench/before.txt."""
+    out = {}
+    for line in Path(path).read_text().split("\n"):
+        if line.strip() and not line.startswith("#"):
+            case, ir, ours_ns, snprintf_ns = line.split()
+            out[case] = (float(ir), float(ours_ns), float(snprintf_ns))
+    return out
+
+
+def geometric_mean(values):
+    product = 1.0
+    for v in values:
+        product *= v
+    return product ** (1.0 / len(values)) if values else float("nan")
 
 
 def stack_figures(path):
@@ -164,6 +185,35 @@ def main():
               "terminating zero. For results of a few bytes the hand-written call is some "
               "20 instructions, so this reading and the call itself outweigh the conversion.\n")
     md.append("![ours against snprintf and the hand-written conversion](performance.png)\n")
+
+    earlier = before(Path(__file__).parent / "before.txt")
+    md.append("## Against the formatter before its restructuring\n")
+    md.append("The formatter as it was before it became one reader, one layout and two writers "
+              "(its figures in `bench/before.txt`), beside this run. "
+              f"Targets: per case at most {BEFORE_LIMIT} × its instructions, and no more than "
+              "its geometric mean over all cases.\n")
+    md.append("| case | instr before | instr now | now/before | within target | "
+              "ours/snprintf before | ours/snprintf now |")
+    md.append("|---|---:|---:|---:|---|---:|---:|")
+    was, now = [], []
+    for cid, _ in cases:
+        ir = instr.get((cid, "ours"))
+        if cid not in earlier or ir is None:
+            continue
+        b_ir, b_ours, b_snprintf = earlier[cid]
+        t_ours, t_snprintf = times.get(f"{cid}/ours"), times.get(f"{cid}/snprintf")
+        ratio_now = f"{t_ours / t_snprintf:.2f}" if t_ours and t_snprintf else "?"
+        was.append(b_ir)
+        now.append(ir)
+        md.append(f"| {cid} | {b_ir:.0f} | {ir:.0f} | {ir / b_ir:.2f} | {verdict(ir <= BEFORE_LIMIT * b_ir)} | "
+                  f"{b_ours / b_snprintf:.2f} | {ratio_now} |")
+    g_was, g_now = geometric_mean(was), geometric_mean(now)
+    md.append(f"| geometric mean | {g_was:.1f} | {g_now:.1f} | {g_now / g_was:.2f} | {verdict(g_now <= g_was)} | | |")
+    md.append("\nThe long literal and the floating cases got cheaper: runs of format text past "
+              "8 bytes are measured and copied whole, and a floating conversion no longer passes "
+              "a first loop that hands it on. The short integer and text cases pay a few "
+              "instructions for going through the one reader and layout; the quick writer is "
+              "that code specialised to each usual form, so the module's code is larger.\n")
 
     md.append("## The whole message through the stand-in host\n")
     md.append("The module loaded into the stand-in host, a box connected to a receiver; "
