@@ -25,7 +25,7 @@ namespace detail {
 struct field
 {
     uint64_t left = 0;          // spaces in front
-    const char *head = nullptr; // sign, then 0x or 0b; in scratch
+    const char *head = nullptr; // sign, then 0x or 0b: in scratch, or the C library's text
     size_t head_len = 0;
     uint64_t zeros = 0;         // precision zeros and zero padding
     const char *body = nullptr;
@@ -37,8 +37,8 @@ struct field
     uint64_t total() const { return left + head_len + zeros + body_len + right; }
 };
 
-// Where the layout makes heads, digits and floating texts: the head at its
-// start, the body from scratch_body on, with room for the exact floating
+// Where the layout makes heads, digits, characters and floating texts: the
+// head at its start, the body from scratch_body on, with room for the exact floating
 // conversion and for what the word-at-a-time digit stores touch.
 constexpr size_t scratch_body = 8;
 constexpr size_t scratch_size = scratch_body + 56;
@@ -191,8 +191,8 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded,
 // declines, from the C library in place at `at` (at most `room` bytes); the
 // quick writer has no place to give (`at` null), and then leaves such a
 // conversion to the careful one by returning false.
-QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter_info &l, double value, char *scratch,
-                                 char *at, size_t room)
+QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter_info &l, double value,
+                                      char *scratch, char *at, size_t room)
 {
     char *text = scratch + scratch_body;
     uint64_t length = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
@@ -211,15 +211,16 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
             length += d.precision - float_precision_cap;
     }
     // The sign, and the 0x of %a, go ahead of any zeros.
+    bool finite = isfinite(value);
     size_t head = written > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
-    if (l.base == 16 && written >= head + 2)
+    if (l.base == 16 && finite && written >= head + 2)
         head += 2;
     f.head = text;
     f.head_len = head;
     f.body = text + head;
     f.body_len = length - head;
     // Infinities and NaN are padded with spaces.
-    pad(f, d, isfinite(value));
+    pad(f, d, finite);
     return true;
 }
 

@@ -35,26 +35,6 @@ QUORFEL_ALWAYS_INLINE void copy_bytes(char *to, const char *from, size_t n)
     }
 }
 
-inline void set_bytes(char *to, char c, size_t n)
-{
-    if (n > 16) {
-        memset(to, c, n);
-        return;
-    }
-    uint64_t pattern = (uint64_t)(unsigned char)c * 0x0101010101010101u;
-    if (n >= 8) {
-        memcpy(to, &pattern, 8);
-        memcpy(to + n - 8, &pattern, 8);
-    } else if (n >= 4) {
-        memcpy(to, &pattern, 4);
-        memcpy(to + n - 4, &pattern, 4);
-    } else if (n > 0) {
-        to[0] = c;
-        to[n / 2] = c;
-        to[n - 1] = c;
-    }
-}
-
 // Runs of format text up to this long are copied byte by byte; most are
 // shorter, and a longer one is measured and copied whole.
 constexpr size_t short_run = 8;
@@ -63,6 +43,12 @@ constexpr size_t short_run = 8;
 // at a time so that nothing past the terminating zero is read; moves both
 // pointers past what it copied.  Returns whether it copied all n, so that
 // the run may go on.
+// GCC 12, inlining this with a constant format shorter than n, warns of
+// the offset n although the zero ends the loop before it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 QUORFEL_ALWAYS_INLINE bool copy_run(char *&to, const char *&p, size_t n)
 {
     size_t i = 0;
@@ -77,6 +63,9 @@ QUORFEL_ALWAYS_INLINE bool copy_run(char *&to, const char *&p, size_t n)
     p += i;
     return i == n;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The length of the format text from `p` to its next '%' or its end, for a
 // run too long to copy byte by byte.
