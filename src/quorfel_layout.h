@@ -153,19 +153,15 @@ QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *
     pad(f, d, true);
 }
 
-// The decimal text of a number, for %s: sign and digits, zero-terminated.
+// The decimal text of a number, for %s: the field of a bare %d, its sign
+// moved up to its digits, zero-terminated.
 QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
 {
-    char *text = scratch + scratch_body;
-    uint32_t u = (uint32_t)value;
-    size_t sign = value < 0 ? 1 : 0;
-    if (sign) {
-        text[0] = '-';
-        u = 0u - u;
-    }
-    unsigned n = decimal_length(u);
-    store_decimal(text + sign, u, n);
-    text[sign + n] = '\0';
+    field number;
+    integer_field(number, directive(), letter_of('d'), value, scratch);
+    char *text = scratch + scratch_body - number.head_len;
+    memcpy(text, number.head, number.head_len);
+    text[number.head_len + number.body_len] = '\0';
     return text;
 }
 
