@@ -25,9 +25,14 @@ namespace detail {
 struct field
 {
     uint64_t left = 0;          // spaces in front
-    const char *head = nullptr; // sign, then 0x or 0b: in scratch, or the C library's text
+    uint32_t head = 0;          // its bytes, the first lowest: sign, then 0x or 0b
     size_t head_len = 0;
     uint64_t zeros = 0;         // precision zeros and zero padding
+    // The body: body_len digits of `number` in `base`, or, with no base,
+    // the bytes at `body`.
+    uint32_t number = 0;
+    uint8_t base = 0;
+    bool upper = false;
     const char *body = nullptr;
     uint64_t body_len = 0;      // a floating text may run on past the limit with zeros it does not hold
     bool body_in_scratch = true; // else a text, not to be read past its end
@@ -36,6 +41,21 @@ struct field
 
     uint64_t total() const { return left + head_len + zeros + body_len + right; }
 };
+
+// Writes the digits of a field's body at `at`; up to seven bytes after
+// them may change.
+QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
+{
+    unsigned n = (unsigned)f.body_len;
+    if (n == 0)
+        return;
+    if (f.base == 10)
+        store_decimal(at, f.number, n);
+    else if (f.base == 16)
+        store_hex(at, f.number, n, f.upper);
+    else
+        write_power_of_two(at + n, f.number, (unsigned)__builtin_ctz(f.base), f.upper);
+}
 
 // Where the layout makes heads, digits, characters and floating texts: the
 // head at its start, the body from scratch_body on, with room for the exact floating
@@ -50,9 +70,8 @@ static_assert(scratch_size - scratch_body >= exact_float_size, "room for the exa
 QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, bool zeros_may_pad)
 {
     uint64_t length = f.head_len + f.zeros + f.body_len;
-    if (d.width <= length)
-        return;
-    uint64_t n = d.width - length;
+    // No branch on it: how much padding a value needs changes with the value.
+    uint64_t n = d.width > length ? d.width - length : 0;
     if (d.minus)
         f.right = n;
     else if (d.zero && zeros_may_pad)
@@ -72,21 +91,21 @@ QUORFEL_ALWAYS_INLINE uint32_t narrow(uint32_t u, unsigned h_count, bool is_sign
     return is_signed ? (u ^ sign_bit) - sign_bit : u;
 }
 
-QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value,
-                                         char *scratch)
+QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value)
 {
     uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
-    char *head = scratch;
+    uint32_t head = 0;
     size_t head_len = 0;
     if (l.is_signed) {
         if (u & 0x80000000u) {
-            head[head_len++] = '-';
+            head = '-';
             u = 0u - u;
         } else if (d.plus) {
-            head[head_len++] = '+';
+            head = '+';
         } else if (d.space) {
-            head[head_len++] = ' ';
+            head = ' ';
         }
+        head_len = head != 0;
     }
     // An explicit zero precision prints no digits for zero.
     unsigned shift = (unsigned)__builtin_ctz(l.base);
@@ -100,24 +119,16 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
             if (zeros == 0 && (ndigits == 0 || u != 0))
                 zeros = 1;
         } else if (l.base != 10 && u != 0) {
-            head[0] = '0';
-            head[1] = d.letter;
+            head = '0' | (uint32_t)(unsigned char)d.letter << 8;
             head_len = 2;
         }
-    }
-    char *digits = scratch + scratch_body;
-    if (ndigits != 0) {
-        if (l.base == 10)
-            store_decimal(digits, u, ndigits);
-        else if (l.base == 16)
-            store_hex(digits, u, ndigits, l.upper);
-        else
-            write_power_of_two(digits + ndigits, u, shift, l.upper);
     }
     f.head = head;
     f.head_len = head_len;
     f.zeros = zeros;
-    f.body = digits;
+    f.number = u;
+    f.base = l.base;
+    f.upper = l.upper;
     f.body_len = ndigits;
     // A precision turns the zero flag off.
     pad(f, d, !d.has_precision);
@@ -143,9 +154,8 @@ QUORFEL_ALWAYS_INLINE size_t text_length(const char *text, const directive &d)
     return n;
 }
 
-QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *text, char *scratch)
+QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *text)
 {
-    f.head = scratch;
     f.body = text;
     f.body_in_scratch = false;
     f.body_len = text_length(text, d);
@@ -153,14 +163,15 @@ QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *
     pad(f, d, true);
 }
 
-// The decimal text of a number, for %s: the field of a bare %d, its sign
-// moved up to its digits, zero-terminated.
+// The decimal text of a number, for %s: the field of a bare %d,
+// zero-terminated.
 QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
 {
     field number;
-    integer_field(number, directive(), letter_of('d'), value, scratch);
-    char *text = scratch + scratch_body - number.head_len;
-    memcpy(text, number.head, number.head_len);
+    integer_field(number, directive(), letter_of('d'), value);
+    char *text = scratch + scratch_body;
+    memcpy(text, &number.head, sizeof number.head);
+    write_digits(text + number.head_len, number);
     text[number.head_len + number.body_len] = '\0';
     return text;
 }
@@ -171,7 +182,6 @@ QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
 QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded, char c, char *scratch)
 {
     scratch[scratch_body] = c;
-    f.head = scratch;
     f.body = scratch + scratch_body;
     f.body_len = 1;
     if (padded)
@@ -211,7 +221,13 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
     size_t head = written > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
     if (l.base == 16 && finite && written >= head + 2)
         head += 2;
-    f.head = text;
+    if (text == at) {
+        for (size_t i = 0; i < head; ++i)
+            f.head |= (uint32_t)(unsigned char)text[i] << 8 * i;
+    } else if (head != 0) {
+        memcpy(&f.head, text, sizeof f.head); // scratch has the bytes past a short text
+        f.head &= 0xffffffffu >> (32 - 8 * head);
+    }
     f.head_len = head;
     f.body = text + head;
     f.body_len = length - head;
@@ -232,18 +248,18 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
     }
     // A text takes every conversion as %s would.
     if (arg.text) {
-        text_field(f, d, arg.text, scratch);
+        text_field(f, d, arg.text);
         return true;
     }
     switch (l.what) {
     case kind::integer:
-        integer_field(f, d, l, arg.integer, scratch);
+        integer_field(f, d, l, arg.integer);
         return true;
     case kind::character:
         byte_field(f, d, true, (char)(unsigned char)arg.integer, scratch);
         return true;
     case kind::text:
-        text_field(f, d, decimal_text(arg.integer, scratch), scratch);
+        text_field(f, d, decimal_text(arg.integer, scratch));
         return true;
     default:
         return real_field(f, d, l, arg.real, scratch, at, room);

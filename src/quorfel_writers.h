@@ -24,7 +24,9 @@ constexpr size_t quick_slack = 16;
 
 QUORFEL_ALWAYS_INLINE void quick_fill(char *o, char c, size_t n)
 {
-    if (n == 0)
+    // Stored even when n is 0, unless that is known here: a branch on how
+    // much padding a value needs would be guessed wrong as values change.
+    if (__builtin_constant_p(n) && n == 0)
         return;
     if (n > 16) {
         memset(o, c, n);
@@ -41,12 +43,14 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
 {
     quick_fill(o, ' ', (size_t)f.left);
     o += f.left;
-    memcpy(o, f.head, 4); // the head is at most 3 bytes, always in scratch
+    memcpy(o, &f.head, sizeof f.head);
     o += f.head_len;
     quick_fill(o, '0', (size_t)f.zeros);
     o += f.zeros;
     size_t n = (size_t)f.body_len;
-    if (f.body_in_scratch && n <= 16)
+    if (f.base != 0)
+        write_digits(o, f);
+    else if (f.body_in_scratch && n <= 16)
         memcpy(o, f.body, 16);
     else
         copy_bytes(o, f.body, n); // not a byte past a text's end is read
@@ -55,20 +59,20 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
     return o + f.right;
 }
 
-// The byte at `offset` of the field's whole text.
-inline unsigned char field_byte(const field &f, uint64_t offset)
+// The byte at `offset` of the field's whole text, its body at `body`.
+inline unsigned char field_byte(const field &f, const char *body, uint64_t offset)
 {
     if (offset < f.left)
         return ' ';
     offset -= f.left;
     if (offset < f.head_len)
-        return (unsigned char)f.head[offset];
+        return (unsigned char)(f.head >> 8 * offset);
     offset -= f.head_len;
     if (offset < f.zeros)
         return '0';
     offset -= f.zeros;
     if (offset < f.body_len)
-        return (unsigned char)f.body[offset];
+        return (unsigned char)body[offset];
     return ' ';
 }
 
@@ -89,18 +93,25 @@ inline void place_field(sink &out, const field &f)
     size_t room = out.room();
     uint64_t head_at = f.left, zeros_at = head_at + f.head_len, body_at = zeros_at + f.zeros;
     uint64_t right_at = body_at + f.body_len, total = right_at + f.right;
+    char head[sizeof f.head], digits[digits_size + 8];
+    memcpy(head, &f.head, sizeof head);
+    const char *body = f.body;
+    if (f.base != 0) {
+        write_digits(digits, f);
+        body = digits;
+    }
     bool cut = total > room;
-    unsigned char dropped = cut ? field_byte(f, room) : 0;
+    unsigned char dropped = cut ? field_byte(f, body, room) : 0;
     // Back to front: a text the C library wrote at the cursor moves right,
     // to where its field puts it, before anything is stored over it.
     if (size_t n = within(right_at, f.right, room))
         memset(at + right_at, ' ', n);
     if (size_t n = within(body_at, f.body_len, room))
-        memmove(at + body_at, f.body, n);
+        memmove(at + body_at, body, n);
     if (size_t n = within(zeros_at, f.zeros, room))
         memset(at + zeros_at, '0', n);
     if (size_t n = within(head_at, f.head_len, room))
-        memmove(at + head_at, f.head, n);
+        memcpy(at + head_at, head, n);
     if (size_t n = within(0, f.left, room))
         memset(at, ' ', n);
     out.advance(cut ? room : (size_t)total, cut, dropped);
