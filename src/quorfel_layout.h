@@ -57,12 +57,11 @@ QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
         write_power_of_two(at + n, f.number, (unsigned)__builtin_ctz(f.base), f.upper);
 }
 
-// Where the layout makes heads, digits, characters and floating texts: the
-// head at its start, the body from scratch_body on, with room for the exact floating
-// conversion and for what the word-at-a-time digit stores touch.
-constexpr size_t scratch_body = 8;
-constexpr size_t scratch_size = scratch_body + 56;
-static_assert(scratch_size - scratch_body >= exact_float_size, "room for the exact floating text");
+// Where the layout makes the bytes of a body (a character, a number's text
+// for %s, the exact floating text), with room for what the word-at-a-time
+// stores touch and for the quick writer's 16-byte moves.
+constexpr size_t scratch_size = 56;
+static_assert(scratch_size >= exact_float_size, "room for the exact floating text");
 
 // The padding that brings a field to its width: after it when left
 // justified ('-' wins over '0'), as zeros between head and body when the
@@ -169,7 +168,7 @@ QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
 {
     field number;
     integer_field(number, directive(), letter_of('d'), value);
-    char *text = scratch + scratch_body;
+    char *text = scratch;
     memcpy(text, &number.head, sizeof number.head);
     write_digits(text + number.head_len, number);
     text[number.head_len + number.body_len] = '\0';
@@ -181,8 +180,8 @@ QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
 // padding in front of it stays.
 QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded, char c, char *scratch)
 {
-    scratch[scratch_body] = c;
-    f.body = scratch + scratch_body;
+    scratch[0] = c;
+    f.body = scratch;
     f.body_len = 1;
     if (padded)
         pad(f, d, true);
@@ -200,7 +199,7 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded,
 QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter_info &l, double value,
                                       char *scratch, char *at, size_t room)
 {
-    char *text = scratch + scratch_body;
+    char *text = scratch;
     uint64_t length = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
                                   d.has_precision ? d.precision : 6);
     size_t written = (size_t)length;
