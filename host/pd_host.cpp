@@ -15,6 +15,9 @@
 #else
 #include <dlfcn.h>
 #endif
+#if defined(QUORFEL_MACHO_LOADER)
+#include "macho_loader.h"
+#endif
 
 t_symbol s_symbol = {"symbol", 0, 0};
 t_symbol s_ = {"", 0, 0};
@@ -186,6 +189,30 @@ std::string load_error()
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
         s.pop_back();
     return s;
+}
+#elif defined(QUORFEL_MACHO_LOADER)
+// Built to run macOS modules on Linux: tests/macho maps Mach-O files itself
+// and hands anything else to dlopen.
+typedef void *module_handle;
+
+module_handle open_module(const char *path)
+{
+    return macho_dlopen(path);
+}
+
+void *find_function(module_handle h, const char *name)
+{
+    return macho_dlsym(h, name);
+}
+
+void close_module(module_handle h)
+{
+    macho_dlclose(h);
+}
+
+std::string load_error()
+{
+    return macho_dlerror();
 }
 #else
 typedef void *module_handle;
