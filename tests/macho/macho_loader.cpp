@@ -104,15 +104,11 @@ uint32_t big_endian(const uint8_t *p)
 // glibc keeps its stack guard in thread storage on x86_64 and exports none.
 uintptr_t stack_chk_guard = 0x2f8a5c3e9d17b604u;
 
-// macOS numbers nl_langinfo's items its own way.
+// macOS numbers nl_langinfo's items its own way; the module asks for the
+// decimal point alone (RADIXCHAR, 50 there).
 const char *apple_nl_langinfo(int item)
 {
-    switch (item) {
-    case 0: return nl_langinfo(CODESET);
-    case 50: return nl_langinfo(RADIXCHAR);
-    case 51: return nl_langinfo(THOUSEP);
-    default: return "";
-    }
+    return item == 50 ? nl_langinfo(RADIXCHAR) : "";
 }
 
 [[noreturn]] void stub_binder()
