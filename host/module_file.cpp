@@ -19,18 +19,6 @@ constexpr file_form native_form = file_form::mach_o;
 constexpr file_form native_form = file_form::elf;
 #endif
 
-#if defined(__x86_64__) || defined(_M_X64)
-const char *const native_cpu = "x86-64";
-#elif defined(__i386__) || defined(_M_IX86)
-const char *const native_cpu = "i386";
-#elif defined(__aarch64__) || defined(_M_ARM64)
-const char *const native_cpu = "ARM64";
-#elif defined(__arm__) || defined(_M_ARM)
-const char *const native_cpu = "32-bit ARM";
-#else
-const char *const native_cpu = nullptr; // the CPU is not checked
-#endif
-
 const char *system_name(file_form f)
 {
     switch (f) {
@@ -60,6 +48,19 @@ std::string cpu_name(uint32_t cpu_code::*field, uint32_t code)
             return c.name;
     return "machine type " + std::to_string(code);
 }
+
+// This host's CPU, by its ELF machine number; 0 where the CPU is not checked.
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr uint32_t native_machine = 62;
+#elif defined(__i386__) || defined(_M_IX86)
+constexpr uint32_t native_machine = 3;
+#elif defined(__aarch64__) || defined(_M_ARM64)
+constexpr uint32_t native_machine = 183;
+#elif defined(__arm__) || defined(_M_ARM)
+constexpr uint32_t native_machine = 40;
+#else
+constexpr uint32_t native_machine = 0;
+#endif
 
 uint32_t little(const unsigned char *p, int n)
 {
@@ -191,8 +192,9 @@ std::string refusal(const kind &k)
     if (!native)
         return "is a module for " + std::string(system_name(k.form)) + " (" + cpus
             + "), and this host loads " + system_name(native_form) + " modules";
-    if (!native_cpu)
+    if (!native_machine)
         return {};
+    std::string native_cpu = cpu_name(&cpu_code::elf, native_machine);
     for (const std::string &cpu : k.cpus)
         if (cpu == native_cpu)
             return {};

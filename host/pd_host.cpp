@@ -513,7 +513,8 @@ int host_load_module(const char *path, char *err, size_t errsize)
     const char *base = base_name(path);
     std::string setup_name = std::string(base, strcspn(base, ".")) + "_setup";
     std::string file = in_current_folder(path);
-    std::string problem = module_file::refusal(module_file::classify(file.c_str()));
+    module_file::kind kind = module_file::classify(file.c_str());
+    std::string problem = module_file::refusal(kind);
     if (!problem.empty()) {
         snprintf(err, errsize, "%s: %s", path, problem.c_str());
         return 1;
