@@ -17,8 +17,10 @@ quorfel_install_names(quorfel_names "${CMAKE_SYSTEM_NAME}" "${quorfel_cpus}" "${
 foreach(name IN LISTS quorfel_names)
   install(PROGRAMS $<TARGET_FILE:quorfel> DESTINATION "${quorfel_install_dir}" RENAME "${name}")
 endforeach()
-# The users' README names the version it belongs to.
-configure_file(${PROJECT_SOURCE_DIR}/docs/README-package.md ${CMAKE_BINARY_DIR}/README.md @ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/QuorfelUserReadme.cmake)
+quorfel_user_readme("${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/README.md")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/README-package.md)
 install(FILES
   ${PROJECT_SOURCE_DIR}/quorfel-help.pd
   ${CMAKE_BINARY_DIR}/README.md
