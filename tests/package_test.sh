@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks what scripts/package made and checks: the archives' names (every
-# tag of the platforms built), the .dek.txt, .dek.sha256 and the list of
-# what was written; that the package holds one quorfel/ folder whose modules
+# tag of the platforms built, in one archive or, where that name is too long
+# for a file name, one per system), the .dek.txt, .dek.sha256 and the list
+# of what was written; that each holds one quorfel/ folder whose modules
 # every host of docs/loading.md's table finds as the table says, with its
 # own CPU and float size first (tests/loading_check.py), that the Linux
 # ones need no newer glibc than 2.17 and the Windows ones import from the
@@ -36,12 +37,32 @@ for fs in 32 64; do
     for t in ${platform_tags[$p]}; do tags+=("$t-$fs"); done
   done
 done
-main="quorfel[v$version]$(printf '(%s)' "${tags[@]}").dek"
 sources="quorfel[v$version](Sources).dek"
+one="quorfel[v$version]$(printf '(%s)' "${tags[@]}").dek"
 
-want=$(for f in "$main" "$sources"; do printf '%s\n' "$f" "$f.txt" "$f.sha256"; done | LC_ALL=C sort)
+# The archives, each with the tags its name holds: one for every platform,
+# or one per system where that name is too long to be a file name.
+archives=()
+while IFS= read -r f; do archives+=("$f"); done < <(cd "$dist" && ls -1 | grep '\.dek$' | grep -vxF "$sources")
+archive_tags() { sed -e 's/^quorfel\[v[^]]*\](//' -e 's/)\.dek$//' -e 's/)(/\n/g' <<<"$1"; }
+if [ $((${#one} + 7)) -le 255 ]; then
+  [ "${archives[*]}" = "$one" ] || fail "$dist holds ${archives[*]}, not one archive $one"
+fi
+for a in "${archives[@]}"; do
+  systems=$(archive_tags "$a" | cut -d- -f1 | sort -u | wc -l)
+  [ "${#archives[@]}" -eq 1 ] || [ "$systems" -eq 1 ] || fail "$a mixes systems, though split"
+  for t in $(archive_tags "$a" | sed -n 's/-32$//p'); do
+    archive_tags "$a" | grep -qx "$t-64" || fail "$a holds $t-32 without $t-64"
+  done
+done
+[ "$(for a in "${archives[@]}"; do archive_tags "$a"; done | LC_ALL=C sort)" = \
+  "$(printf '%s\n' "${tags[@]}" | LC_ALL=C sort)" ] ||
+  fail "the archives hold the tags"$'\n'"$(for a in "${archives[@]}"; do archive_tags "$a"; done)"$'\n'"not ${tags[*]}"
+
+want=$(for f in "${archives[@]}" "$sources"; do printf '%s\n' "$f" "$f.txt" "$f.sha256"; done | LC_ALL=C sort)
 got=$(cd "$dist" && ls -1 | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "$dist holds"$'\n'"$got"$'\n'"instead of"$'\n'"$want"
+while IFS= read -r f; do [ ${#f} -le 255 ] || fail "$f: a name longer than 255 bytes"; done <<<"$got"
 [ "$(cat "$dist/.quorfel-package" 2>/dev/null)" = "$want" ] ||
   fail "$dist/.quorfel-package does not list exactly what was written"
 [ "$(grep -m1 '^## ' "$root/CHANGELOG.md")" = "## $version" ] ||
@@ -52,7 +73,7 @@ cmake -DQUORFEL_VERSION="$version" -DQUORFEL_SOURCE_DIR="$root" -DQUORFEL_README
 [ "$(head -n 1 "$tmp/README.md")" = "# quorfel $version" ] || fail "the users' README does not name $version"
 
 unpacked=0
-for dek in "$main" "$sources"; do
+for dek in "${archives[@]}" "$sources"; do
   [ -f "$dist/$dek" ] || continue
   (cd "$dist" && sha256sum --quiet -c "$dek.sha256") || fail "$dek.sha256 does not match"
   [ "$(cat "$dist/$dek.txt")" = "quorfel"$'\t'"$description" ] ||
@@ -81,7 +102,8 @@ for dek in "$main" "$sources"; do
   done
   others=$(cd "$folder" && find . -type f ! -name 'quorfel.*' | sed 's|^\./||' | LC_ALL=C sort | paste -sd ' ')
   [ "$others" = "CHANGELOG.md LICENSE README.md quorfel-help.pd" ] || fail "$dek: quorfel/ holds $others"
-  /usr/bin/python3 "$here/loading_check.py" "$root/docs/loading.md" "$folder" "${tags[@]}" ||
+  mapfile -t held < <(archive_tags "$dek")
+  /usr/bin/python3 "$here/loading_check.py" "$root/docs/loading.md" "$folder" "${held[@]}" ||
     fail "$dek: hosts do not find their own binary first"
   for m in "$folder"/quorfel.*; do
     case $(head -c 4 "$m" | od -An -tx1 | tr -d ' ') in
