@@ -2,15 +2,16 @@
 # scripts/package writes only into a folder of its own: one holding anything
 # else stops it with status 2 and is left as it was, while a new folder, or
 # one holding only its earlier output, receives the archives.
-# Builds linux-amd64 alone (into scripts/package's build trees).
+# Builds one platform alone (into scripts/package's build trees).
 # Usage: package_folder_test.sh
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+platform=$("$root/scripts/package" --platforms | head -n 1)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-package() { PACKAGE_DIR=$1 "$root/scripts/package" linux-amd64 >"$tmp/log" 2>&1; }
+package() { PACKAGE_DIR=$1 "$root/scripts/package" "$platform" >"$tmp/log" 2>&1; }
 # Every file under a folder with its checksum.
 contents() { (cd "$1" && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
 
