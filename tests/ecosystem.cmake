@@ -3,6 +3,9 @@
 # against another host header.
 add_test(NAME module_name
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/module_name_test.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME loading_check
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/loading_check_test.py ${PROJECT_SOURCE_DIR}/docs/loading.md)
 
 add_executable(patch_file_test ${CMAKE_CURRENT_LIST_DIR}/patch_file_test.cpp)
 target_link_libraries(patch_file_test PRIVATE patch_file GTest::gtest_main)
