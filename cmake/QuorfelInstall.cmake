@@ -1,5 +1,7 @@
-# `cmake --install` puts the module with its help patch, README and LICENSE
-# into a quorfel/ folder where the host's users keep their objects.
+# `cmake --install` puts the module, under every name its hosts look for,
+# with the help patch, the users' README, CHANGELOG and LICENSE into a
+# quorfel/ folder where the host's users keep their objects. The package is
+# made of exactly these files, one install per platform and float size.
 
 if(WIN32)
   file(TO_CMAKE_PATH "$ENV{APPDATA}/Pd" quorfel_default_lib_dir)
@@ -11,9 +13,17 @@ endif()
 set(PD_LIB_DIR "${quorfel_default_lib_dir}" CACHE PATH "Folder that receives the quorfel/ folder on install")
 
 set(quorfel_install_dir "${PD_LIB_DIR}/quorfel")
-install(TARGETS quorfel LIBRARY DESTINATION "${quorfel_install_dir}" RUNTIME DESTINATION "${quorfel_install_dir}")
+quorfel_install_names(quorfel_names "${CMAKE_SYSTEM_NAME}" "${quorfel_cpus}" "${PD_FLOATSIZE}" "${PD_EXTENSION}")
+foreach(name IN LISTS quorfel_names)
+  install(PROGRAMS $<TARGET_FILE:quorfel> DESTINATION "${quorfel_install_dir}" RENAME "${name}")
+endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/QuorfelUserReadme.cmake)
+quorfel_user_readme("${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/README.md")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/README-package.md)
 install(FILES
   ${PROJECT_SOURCE_DIR}/quorfel-help.pd
-  ${PROJECT_SOURCE_DIR}/README.md
+  ${CMAKE_BINARY_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION "${quorfel_install_dir}")

@@ -36,9 +36,20 @@ target_compile_options(quorfel PRIVATE -Wall -Wextra -Wno-cast-function-type
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/QuorfelWindows.cmake)
 elseif(APPLE)
-  # A bundle whose host functions resolve when the host loads it.
+  # CMake links a MODULE library as a bundle (what dlopen takes) here; the
+  # host's functions, named one by one, are looked up when the host loads
+  # it, and any other name missing fails the link.
   set_target_properties(quorfel PROPERTIES OSX_ARCHITECTURES "${QUORFEL_MODULE_ARCHITECTURES}")
-  target_link_options(quorfel PRIVATE -undefined dynamic_lookup)
+  if(PD_FLOATSIZE EQUAL 64)
+    set(quorfel_class_new class_new64)
+  else()
+    set(quorfel_class_new class_new)
+  endif()
+  target_link_options(quorfel PRIVATE -Wl,-exported_symbol,_quorfel_setup -Wl,-dead_strip)
+  foreach(name gensym ${quorfel_class_new} class_doaddfloat class_addsymbol pd_new
+      outlet_new outlet_symbol s_symbol)
+    target_link_options(quorfel PRIVATE "-Wl,-U,_${name}")
+  endforeach()
 else()
   # The host's functions stay unresolved until the host loads the module;
   # the version script keeps everything but the setup function local.

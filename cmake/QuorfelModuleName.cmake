@@ -1,6 +1,8 @@
-# The module's file name after "quorfel": the classic per-system suffix by
-# default, the architecture-qualified "<os>-<cpu>-<floatsize>.<so|dll>" for
-# the double-precision host (which loads nothing else), or PD_EXTENSION.
+# The module's file names. The build names its file with the classic
+# per-system suffix in single precision, the architecture-qualified
+# "<os>-<cpu>-<floatsize>.<so|dll>" in double precision (the only names that
+# host loads), or PD_EXTENSION. Install and package put that file under every
+# name in quorfel_install_names.
 
 # CPU names as the packages spell them.
 function(quorfel_cpu_name out processor)
@@ -23,37 +25,74 @@ function(quorfel_cpu_name out processor)
   set(${out} "${cpu}" PARENT_SCOPE)
 endfunction()
 
-# system: a CMAKE_SYSTEM_NAME; processors: one CPU or a list of them (a list
-# is a universal binary); extension: PD_EXTENSION, empty for the default.
-function(quorfel_module_suffix out system processors floatsize extension)
-  if(NOT extension STREQUAL "")
-    # Accepted with or without the leading dot.
-    string(REGEX REPLACE "^\\." "" extension "${extension}")
-    set(${out} ".${extension}" PARENT_SCOPE)
-    return()
-  endif()
-  if(system STREQUAL "Windows")
-    set(os windows)
-    set(ext dll)
-    set(classic .dll)
-  elseif(system STREQUAL "Darwin")
-    set(os darwin)
-    set(ext so)
-    set(classic .pd_darwin)
-  else()
-    string(TOLOWER "${system}" os)
-    set(ext so)
-    set(classic .pd_linux)
-  endif()
-  if(floatsize EQUAL 32)
-    set(${out} "${classic}" PARENT_SCOPE)
-    return()
-  endif()
+# "<os>-<cpu>-<floatsize>.<so|dll>"; a list of processors is a universal
+# binary, cpu "fat".
+function(quorfel_qualified_suffix out system processors floatsize)
   list(LENGTH processors n)
   if(n GREATER 1)
     set(cpu fat)
   else()
     quorfel_cpu_name(cpu "${processors}")
   endif()
-  set(${out} ".${os}-${cpu}-${floatsize}.${ext}" PARENT_SCOPE)
+  set(ext so)
+  if(system STREQUAL "Windows")
+    set(ext dll)
+  endif()
+  string(TOLOWER "${system}" os)
+  set(${out} "${os}-${cpu}-${floatsize}.${ext}" PARENT_SCOPE)
+endfunction()
+
+# system: a CMAKE_SYSTEM_NAME; processors: one CPU or a list of them;
+# extension: PD_EXTENSION, empty for the default.
+function(quorfel_module_suffix out system processors floatsize extension)
+  if(NOT extension STREQUAL "")
+    # Accepted with or without the leading dot.
+    string(REGEX REPLACE "^\\." "" extension "${extension}")
+    set(${out} ".${extension}" PARENT_SCOPE)
+  elseif(floatsize EQUAL 64)
+    quorfel_qualified_suffix(suffix "${system}" "${processors}" "${floatsize}")
+    set(${out} ".${suffix}" PARENT_SCOPE)
+  elseif(system STREQUAL "Windows")
+    set(${out} .dll PARENT_SCOPE)
+  elseif(system STREQUAL "Darwin")
+    set(${out} .pd_darwin PARENT_SCOPE)
+  else()
+    set(${out} .pd_linux PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Every name the module is installed and packaged under, the one that hosts
+# of 0.54 on try first leading; docs/loading.md has the names each host
+# tries. The package holds every platform in one folder, so a name goes in
+# only where no host of another CPU meets it first: a single-precision file
+# also takes the older CPU-qualified name, and the generic name only on
+# Windows (amd64: i386 hosts try .m_i386 first) and for a universal macOS
+# file; Linux hosts of every CPU fall back to .pd_linux, so it is left out.
+function(quorfel_install_names out system processors floatsize extension)
+  if(NOT extension STREQUAL "")
+    quorfel_module_suffix(suffix "${system}" "${processors}" "${floatsize}" "${extension}")
+    set(${out} "quorfel${suffix}" PARENT_SCOPE)
+    return()
+  endif()
+  quorfel_qualified_suffix(suffix "${system}" "${processors}" "${floatsize}")
+  set(names "quorfel.${suffix}")
+  string(REGEX REPLACE "^[a-z]+-([a-z0-9]+)-.*" "\\1" cpu "${suffix}")
+  if(floatsize EQUAL 32)
+    if(system STREQUAL "Windows" AND cpu MATCHES "^(amd64|i386)$")
+      list(APPEND names "quorfel.m_${cpu}")
+      if(cpu STREQUAL "amd64")
+        list(APPEND names quorfel.dll)
+      endif()
+    elseif(system STREQUAL "Darwin" AND cpu MATCHES "^(amd64|arm64|fat)$")
+      list(APPEND names "quorfel.d_${cpu}")
+      if(cpu STREQUAL "fat")
+        list(APPEND names quorfel.pd_darwin)
+      endif()
+    elseif(system STREQUAL "Linux" AND cpu MATCHES "^(amd64|i386|arm64)$")
+      list(APPEND names "quorfel.l_${cpu}")
+    elseif(system STREQUAL "Linux" AND cpu MATCHES "^armv[0-9]+$")
+      list(APPEND names quorfel.l_arm)
+    endif()
+  endif()
+  set(${out} "${names}" PARENT_SCOPE)
 endfunction()

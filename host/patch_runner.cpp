@@ -90,19 +90,26 @@ std::string one_line(const std::vector<patch::atom> &atoms)
     return s;
 }
 
+t_host_arg host_arg(const patch::atom &a)
+{
+    return a.kind == patch::atom::number ? t_host_arg{A_FLOAT, (t_float)a.value, nullptr}
+                                         : t_host_arg{A_SYMBOL, 0, gensym(a.text.c_str())};
+}
+
+// A message whose first atom is a number is a list; otherwise its first
+// atom is the selector.
 void deliver(t_outlet *out, const std::vector<patch::atom> &m)
 {
-    const patch::atom &head = m[0];
+    std::vector<t_host_arg> args;
+    for (const patch::atom &a : m)
+        args.push_back(host_arg(a));
+    bool list = m[0].kind == patch::atom::number;
+    int argc = (int)args.size();
     for (t_outconnect *oc = out->o_connections; oc; oc = oc->oc_next) {
-        t_pd *to = oc->oc_to;
-        if (head.kind == patch::atom::number)
-            m.size() == 1 ? pd_float(to, (t_float)head.value) : host_message(to, gensym("list"));
-        else if (head.text == "symbol" && m.size() > 1)
-            pd_symbol(to, gensym(atom_text(m[1]).c_str()));
-        else if (head.text == "float" && m.size() > 1 && m[1].kind == patch::atom::number)
-            pd_float(to, (t_float)m[1].value);
+        if (list)
+            host_list(oc->oc_to, argc, args.data());
         else
-            host_message(to, gensym(head.text.c_str()));
+            host_message_with(oc->oc_to, args[0].a_symbol, argc - 1, args.data() + 1);
     }
 }
 
@@ -166,12 +173,8 @@ t_pd *create_object(const std::vector<patch::atom> &atoms)
     t_pd *x = nullptr;
     if (c && atoms.size() - 1 <= HOST_MAXARGS) {
         t_host_arg args[HOST_MAXARGS];
-        for (size_t i = 1; i < atoms.size(); i++) {
-            const patch::atom &a = atoms[i];
-            args[i - 1] = a.kind == patch::atom::number
-                ? t_host_arg{A_FLOAT, (t_float)a.value, nullptr}
-                : t_host_arg{A_SYMBOL, 0, gensym(a.text.c_str())};
-        }
+        for (size_t i = 1; i < atoms.size(); i++)
+            args[i - 1] = host_arg(atoms[i]);
         x = host_construct(c, (int)atoms.size() - 1, args);
     }
     if (!x)

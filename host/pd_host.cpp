@@ -2,6 +2,8 @@
 // delivery, and the loading of module files.
 #include "pd_host.h"
 
+#include "module_file.h"
+
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -14,6 +16,9 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#endif
+#if defined(QUORFEL_MACHO_LOADER)
+#include "macho_loader.h"
 #endif
 
 t_symbol s_symbol = {"symbol", 0, 0};
@@ -158,6 +163,17 @@ const char *base_name(const char *path)
     return base;
 }
 
+// The loaders search their library path for a name without a folder; here
+// such a name is a file in the current folder, as it is for any other program.
+std::string in_current_folder(const char *path)
+{
+#if defined(_WIN32)
+    return strpbrk(path, "/\\:") ? path : std::string(".\\") + path;
+#else
+    return strchr(path, '/') ? path : std::string("./") + path;
+#endif
+}
+
 #if defined(_WIN32)
 typedef HMODULE module_handle;
 
@@ -186,6 +202,30 @@ std::string load_error()
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
         s.pop_back();
     return s;
+}
+#elif defined(QUORFEL_MACHO_LOADER)
+// Built to run macOS modules on Linux: tests/macho maps Mach-O files itself
+// and hands anything else to dlopen.
+typedef void *module_handle;
+
+module_handle open_module(const char *path)
+{
+    return macho_dlopen(path);
+}
+
+void *find_function(module_handle h, const char *name)
+{
+    return macho_dlsym(h, name);
+}
+
+void close_module(module_handle h)
+{
+    macho_dlclose(h);
+}
+
+std::string load_error()
+{
+    return macho_dlerror();
 }
 #else
 typedef void *module_handle;
@@ -329,14 +369,40 @@ void pd_symbol(t_pd *x, t_symbol *s)
         report_no_method(x, "symbol");
 }
 
+void host_list(t_pd *x, int argc, const t_host_arg *argv)
+{
+    if (argc == 0)
+        report_no_method(x, "bang");
+    else if (argv[0].a_type == A_FLOAT)
+        pd_float(x, argv[0].a_float);
+    else
+        pd_symbol(x, argv[0].a_symbol);
+}
+
+void host_message_with(t_pd *x, t_symbol *selector, int argc, const t_host_arg *argv)
+{
+    if (selector == gensym("list")) {
+        host_list(x, argc, argv);
+    } else if (selector == gensym("float")) {
+        pd_float(x, argc && argv[0].a_type == A_FLOAT ? argv[0].a_float : 0);
+    } else if (selector == &s_symbol) {
+        t_symbol *s = &s_;
+        if (argc && argv[0].a_type == A_SYMBOL) {
+            s = argv[0].a_symbol;
+        } else if (argc) {
+            char text[64];
+            snprintf(text, sizeof text, "%g", (double)argv[0].a_float);
+            s = gensym(text);
+        }
+        pd_symbol(x, s);
+    } else {
+        report_no_method(x, selector->s_name);
+    }
+}
+
 void host_message(t_pd *x, t_symbol *selector)
 {
-    if (selector == gensym("float"))
-        pd_float(x, 0);
-    else if (selector == &s_symbol)
-        pd_symbol(x, &s_);
-    else
-        report_no_method(x, selector->s_name);
+    host_message_with(x, selector, 0, nullptr);
 }
 
 void host_connect(t_outlet *from, t_pd *to)
@@ -473,9 +539,18 @@ int host_load_module(const char *path, char *err, size_t errsize)
 {
     const char *base = base_name(path);
     std::string setup_name = std::string(base, strcspn(base, ".")) + "_setup";
-    module_handle h = open_module(path);
+    std::string file = in_current_folder(path);
+    module_file::kind kind = module_file::classify(file.c_str());
+    std::string problem = module_file::refusal(kind);
+    if (!problem.empty()) {
+        snprintf(err, errsize, "%s: %s", path, problem.c_str());
+        return 1;
+    }
+    module_handle h = open_module(file.c_str());
     if (!h) {
-        snprintf(err, errsize, "%s: cannot load module: %s", path, load_error().c_str());
+        std::string why = "cannot load module: " + load_error();
+        problem = module_file::precision_refusal(file.c_str());
+        snprintf(err, errsize, "%s: %s", path, (problem.empty() ? why : problem).c_str());
         return 1;
     }
     void *setup = find_function(h, setup_name.c_str());

@@ -54,8 +54,10 @@ typedef struct _host_arg
 EXTERN t_symbol s_;
 
 /* Loads a module file and runs its setup function, named after the file:
- * the base name up to its first '.', then "_setup".  Returns 0 on success;
- * otherwise non-zero, with a one-line message naming the file in err. */
+ * the base name up to its first '.', then "_setup".  A path without a folder
+ * names a file in the current folder; the system's library path is never
+ * searched.  Returns 0 on success; otherwise non-zero, with a one-line
+ * message in err that names the file and says what is wrong with it. */
 EXTERN int host_load_module(const char *path, char *err, size_t errsize);
 
 /* The class registered under that name, or null. */
@@ -81,11 +83,22 @@ EXTERN void host_free_object(t_pd *x);
 EXTERN int host_is_number(const char *text);
 
 /* Messages.  Anything without a method prints the line
- * "CLASSNAME: no method for 'SELECTOR'" on stderr. */
+ * "CLASSNAME: no method for 'SELECTOR'" on stderr and is dropped. */
 EXTERN void pd_float(t_pd *x, t_float f);
 EXTERN void pd_symbol(t_pd *x, t_symbol *s);
-/* A message of a selector alone; "float" and "symbol" alone carry 0 and the
- * empty symbol. */
+/* A message as a patch sends it: a selector and its atoms.  "float" and
+ * "symbol" take their first atom (0 and the empty symbol without one; a
+ * number after "symbol" becomes its text); "list" is a list; any other
+ * selector, "bang" included, finds no method here. */
+EXTERN void host_message_with(t_pd *x, t_symbol *selector, int argc,
+    const t_host_arg *argv);
+/* A list, which is also what a message whose first atom is a number is.  No
+ * class here has a list method, so the list is spread over the inlets: its
+ * first atom goes to the float or symbol method, the rest would go to further
+ * inlets, and as no box here has any, they are dropped.  The empty list acts
+ * as bang. */
+EXTERN void host_list(t_pd *x, int argc, const t_host_arg *argv);
+/* A message of a selector alone. */
 EXTERN void host_message(t_pd *x, t_symbol *selector);
 
 /* Every message that leaves the outlet goes on to the receiver too. */

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -21,9 +22,37 @@ namespace {
 const char usage[] =
     "usage: quorfel-run [--module FILE] (FORMAT [VALUE | -s WORD]... | --patch PATCH)\n";
 
+const char help[] =
+    "\n"
+    "Loads the module, makes one quorfel box with FORMAT as its argument and\n"
+    "prints each symbol that leaves its outlet on a line of its own.\n"
+    "\n"
+    "  VALUE          a word that reads as a decimal number is sent as a float,\n"
+    "                 any other word as a symbol\n"
+    "  -s WORD        sends WORD as a symbol, even one that reads as a number\n"
+    "  --module FILE  the module to load (default: the one beside quorfel-run);\n"
+    "                 a name without a folder is a file in the current folder\n"
+    "  --patch PATCH  runs a patch file: makes its quorfel and print boxes,\n"
+    "                 clicks each message box once, in file order, and prints\n"
+    "                 what each print box receives\n"
+    "  --help         this text\n"
+    "\n"
+    "Without VALUEs, each line of standard input is one message, read as the\n"
+    "host reads a message's atoms: spaces and tabs around and between words\n"
+    "are dropped, a word that reads as a decimal number is a float and any\n"
+    "other word a symbol.  Several words are a list, of which the box takes\n"
+    "the first; an empty line is an empty list, which acts as bang, and the\n"
+    "box has no method for that.\n";
+
 int bad_usage()
 {
     fputs(usage, stderr);
+    return 2;
+}
+
+int missing_value(const char *option, const char *what)
+{
+    fprintf(stderr, "quorfel-run: %s needs %s\n", option, what);
     return 2;
 }
 
@@ -60,37 +89,55 @@ void print_line(t_pd *, t_symbol *s)
     putc('\n', stdout);
 }
 
-void send_word(t_pd *box, const char *word)
+t_host_arg word_atom(const char *word)
 {
-    if (host_is_number(word))
-        pd_float(box, (t_float)strtod(word, nullptr));
-    else
-        pd_symbol(box, gensym(word));
+    return host_is_number(word) ? t_host_arg{A_FLOAT, (t_float)strtod(word, nullptr), nullptr}
+                                : t_host_arg{A_SYMBOL, 0, gensym(word)};
+}
+
+// One line of standard input: its words are the atoms of a list.
+void send_line(t_pd *box, const std::string &line, std::vector<t_host_arg> &atoms)
+{
+    atoms.clear();
+    std::string word;
+    for (size_t i = 0; i <= line.size(); i++) {
+        char c = i < line.size() ? line[i] : ' ';
+        if (c != ' ' && c != '\t' && c != '\r') {
+            word += c;
+        } else if (!word.empty()) {
+            atoms.push_back(word_atom(word.c_str()));
+            word.clear();
+        }
+    }
+    host_list(box, (int)atoms.size(), atoms.data());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::string module;
+    const char *module_option = nullptr;
     const char *patch = nullptr;
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        if (!strcmp(argv[i], "--")) {
+        const char *option = argv[i];
+        if (!strcmp(option, "--")) {
             ++i;
             break;
         }
-        if (!strcmp(argv[i], "--help")) {
+        if (!strcmp(option, "--help")) {
             fputs(usage, stdout);
+            fputs(help, stdout);
             return 0;
         }
-        if (!strcmp(argv[i], "--patch") && i + 1 < argc) {
-            patch = argv[++i];
-            continue;
+        bool is_patch = !strcmp(option, "--patch");
+        if (!is_patch && strcmp(option, "--module")) {
+            fprintf(stderr, "quorfel-run: unknown option '%s' (quorfel-run --help lists them)\n", option);
+            return 2;
         }
-        if (strcmp(argv[i], "--module") || ++i == argc)
-            return bad_usage();
-        module = argv[i];
+        if (++i == argc)
+            return missing_value(option, is_patch ? "a PATCH file" : "a module FILE");
+        (is_patch ? patch : module_option) = argv[i];
     }
     if (patch ? i != argc : i == argc)
         return bad_usage();
@@ -98,7 +145,8 @@ int main(int argc, char **argv)
     int first_value = i;
     for (int j = first_value; j < argc; ++j)
         if (!strcmp(argv[j], "-s") && ++j == argc)
-            return bad_usage();
+            return missing_value("-s", "a WORD");
+    std::string module = module_option ? module_option : "";
     if (module.empty())
         module = default_module(argv[0]);
 
@@ -129,25 +177,26 @@ int main(int argc, char **argv)
 
     if (first_value < argc) {
         for (int j = first_value; j < argc; ++j) {
-            if (!strcmp(argv[j], "-s"))
+            if (!strcmp(argv[j], "-s")) {
                 pd_symbol(box, gensym(argv[++j]));
-            else
-                send_word(box, argv[j]);
+            } else {
+                t_host_arg atom = word_atom(argv[j]);
+                host_list(box, 1, &atom);
+            }
         }
     } else {
         std::string line;
+        std::vector<t_host_arg> atoms;
         for (int c; (c = getc(stdin)) != EOF;) {
             if (c != '\n') {
                 line += (char)c;
                 continue;
             }
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            send_word(box, line.c_str());
+            send_line(box, line, atoms);
             line.clear();
         }
         if (!line.empty())
-            send_word(box, line.c_str());
+            send_line(box, line, atoms);
         if (ferror(stdin)) {
             fputs("quorfel-run: cannot read standard input\n", stderr);
             return 1;

@@ -3,6 +3,9 @@
 # against another host header.
 add_test(NAME module_name
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/module_name_test.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME loading_check
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/loading_check_test.py ${PROJECT_SOURCE_DIR}/docs/loading.md)
 
 add_executable(patch_file_test ${CMAKE_CURRENT_LIST_DIR}/patch_file_test.cpp)
 target_link_libraries(patch_file_test PRIVATE patch_file GTest::gtest_main)
@@ -30,4 +33,16 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PD_FLOATSIZE})
   add_test(NAME pd_sources_path
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pd_sources_path_test.sh ${PROJECT_SOURCE_DIR} ${PD_FLOATSIZE})
+endif()
+
+# The help patch as the host lays it out at font size 12: no box over another
+# or outside the window, drawn as docs/help-patch.png is.
+if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+  add_test(NAME help_patch_layout_packages
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/install-packages python3-pil fonts-dejavu-core)
+  set_tests_properties(help_patch_layout_packages PROPERTIES FIXTURES_SETUP pillow)
+  add_test(NAME help_patch_layout
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/help-patch-layout draw
+      ${PROJECT_SOURCE_DIR}/quorfel-help.pd ${CMAKE_CURRENT_BINARY_DIR}/help-patch.png)
+  set_tests_properties(help_patch_layout PROPERTIES FIXTURES_REQUIRED pillow)
 endif()

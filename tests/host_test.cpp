@@ -229,7 +229,9 @@ TEST(QuorfelModule, ReportsMessagesWithoutAMethod)
         const char *line;
     } rows[] = {
         {false, M("bang"), "quorfel: no method for 'bang'\n"},
-        {false, M("list"), "quorfel: no method for 'list'\n"},
+        // An empty list acts as bang.
+        {false, M("list"), "quorfel: no method for 'bang'\n"},
+        {false, M("kick"), "quorfel: no method for 'kick'\n"},
         {true, F(1), "capture: no method for 'float'\n"},
     };
     for (const row &r : rows) {
@@ -256,30 +258,89 @@ TEST(QuorfelModule, RefusesMoreThanOneCreationWord)
         "quorfel: too many arguments (at most 1)\n");
 }
 
-TEST(HostLoading, ReportsModulesThatCannotBeUsed)
+// A file holding the given bytes, for headers of modules built elsewhere.
+std::string file_of(const char *name, const std::string &bytes)
+{
+    std::string path = testing::TempDir() + name;
+    FILE *f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr) << path;
+    if (f) {
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+
+// The first bytes of a module of each kind: the header fields that name the
+// system and the CPU, zeros elsewhere.
+std::string elf_header(unsigned char machine)
+{
+    std::string h(64, '\0');
+    h.replace(0, 6, "\x7f" "ELF\x02\x01");
+    h[18] = (char)machine;
+    return h;
+}
+
+std::string pe_header(unsigned char machine_low, unsigned char machine_high)
+{
+    std::string h(0x100, '\0');
+    h.replace(0, 2, "MZ");
+    h[0x3c] = 0x40;
+    h.replace(0x40, 4, std::string("PE\0\0", 4));
+    h[0x44] = (char)machine_low;
+    h[0x45] = (char)machine_high;
+    return h;
+}
+
+TEST(HostLoading, SaysWhatIsWrongWithTheFile)
 {
     const std::string missing = "/nonexistent/dir/quorfel.pd_linux";
+    const std::string folder = testing::TempDir();
     struct row
     {
         std::string path;
-        std::string message; // empty: any message that names the file
+        std::string message; // what follows "PATH: "
     } rows[] = {
-        {missing, ""},
-        {NOT_A_MODULE_PATH, ""},
-        {NOSETUP_MODULE_PATH, std::string(NOSETUP_MODULE_PATH) + ": no function nosetup_setup"},
-        {NOCLASS_MODULE_PATH,
-            std::string(NOCLASS_MODULE_PATH) + ": noclass_setup registered no class"},
+        {missing, "cannot open: No such file or directory"},
+        {folder, "is a folder, not a module file"},
+        {NOT_A_MODULE_PATH, "is text, not a loadable module"},
+        {file_of("empty", ""), "is empty, not a loadable module"},
+        // A Java class file begins as a fat Mach-O file does.
+        {file_of("java.class", std::string("\xca\xfe\xba\xbe\0\0\0\x34\0\0", 10)),
+            "is not a loadable module"},
+        {NOSETUP_MODULE_PATH, "no function nosetup_setup"},
+        {NOCLASS_MODULE_PATH, "noclass_setup registered no class"},
+#if defined(__linux__) && defined(__x86_64__)
+        {file_of("arm64.so", elf_header(183)), "is a module for ARM64, and this host runs on x86-64"},
+        {file_of("armhf.so", elf_header(40)), "is a module for 32-bit ARM, and this host runs on x86-64"},
+        {file_of("sparc.so", elf_header(43)),
+            "is a module for machine type 43, and this host runs on x86-64"},
+        {file_of("win64.dll", pe_header(0x64, 0x86)),
+            "is a module for Windows (x86-64), and this host loads Linux modules"},
+        {file_of("win32.dll", pe_header(0x4c, 0x01)),
+            "is a module for Windows (i386), and this host loads Linux modules"},
+        {file_of("mac.pd_darwin", std::string("\xcf\xfa\xed\xfe\x0c\0\0\x01", 8) + std::string(24, '\0')),
+            "is a module for macOS (ARM64), and this host loads Linux modules"},
+        {file_of("universal.pd_darwin",
+             std::string("\xca\xfe\xba\xbe\0\0\0\x02" "\x01\0\0\x07", 12) + std::string(16, '\0')
+                 + std::string("\x01\0\0\x0c", 4) + std::string(16, '\0')),
+            "is a module for macOS (x86-64 and ARM64), and this host loads Linux modules"},
+#endif
+#ifdef OTHER_PRECISION_MODULE_PATH
+#if PD_FLOATSIZE == 64
+        {OTHER_PRECISION_MODULE_PATH,
+            "this module is for the single-precision host; a build without -DPD_FLOATSIZE=64 runs it"},
+#else
+        {OTHER_PRECISION_MODULE_PATH,
+            "this module is for the double-precision host; a build with -DPD_FLOATSIZE=64 runs it"},
+#endif
+#endif
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.path);
         char err[512] = "";
         EXPECT_NE(host_load_module(r.path.c_str(), err, sizeof err), 0);
-        std::string e = err;
-        EXPECT_EQ(e.rfind(r.path + ": ", 0), 0u) << e;
-        EXPECT_EQ(e.find('\n'), std::string::npos) << e;
-        if (!r.message.empty()) {
-            EXPECT_EQ(e, r.message);
-        }
+        EXPECT_EQ(std::string(err), r.path + ": " + r.message);
     }
 }
 

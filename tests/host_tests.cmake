@@ -14,6 +14,26 @@ foreach(name noclass nosetup)
 endforeach()
 
 add_executable(host_test ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp)
+
+# Linux modules may leave the host's functions unresolved until they load,
+# so one built for the other precision links here without that host.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  if(PD_FLOATSIZE EQUAL 64)
+    set(other_floatsize 32)
+  else()
+    set(other_floatsize 64)
+  endif()
+  add_library(host_test_otherfloat MODULE ${CMAKE_CURRENT_LIST_DIR}/other_precision_module.c)
+  target_include_directories(host_test_otherfloat PRIVATE ${PROJECT_SOURCE_DIR}/host)
+  target_compile_definitions(host_test_otherfloat PRIVATE OTHER_FLOATSIZE=${other_floatsize})
+  set_target_properties(host_test_otherfloat PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME otherfloat
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/modules")
+  target_compile_definitions(host_test PRIVATE
+    "OTHER_PRECISION_MODULE_PATH=\"$<TARGET_FILE:host_test_otherfloat>\"")
+  add_dependencies(host_test host_test_otherfloat)
+endif()
 target_link_libraries(host_test PRIVATE pd GTest::gtest_main)
 target_compile_definitions(host_test PRIVATE
   "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\""

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Unpacks what scripts/package made and checks the archives' names, that each
-# holds one quorfel/ folder with the right files, that each module is built
-# for its system, CPU and float size, and the .dek.txt and .dek.sha256 beside.
-# Usage: package_test.sh DIST_DIR [PLATFORM...]   (default: all five)
+# Unpacks what scripts/package made and checks: the archives' names (every
+# tag of the platforms built, in one archive or, where that name is too long
+# for a file name, one per system), the .dek.txt, .dek.sha256 and the list
+# of what was written; that each holds one quorfel/ folder whose modules
+# every host of docs/loading.md's table finds as the table says, with its
+# own CPU and float size first (tests/loading_check.py), that the Linux
+# ones need no newer glibc than 2.17 and the Windows ones import from the
+# host library of their precision; the users' README, CHANGELOG, help patch
+# and LICENSE beside them, all with the project's version.
+# Usage: package_test.sh DIST_DIR [PLATFORM...]   (default: all that
+#        scripts/package can build here)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 dist=$(cd "$1" && pwd)
 shift
 platforms=("$@")
-[ $# -gt 0 ] || platforms=(linux-amd64 linux-arm64 linux-armv7 windows-i386 windows-amd64)
-"$root/scripts/install-packages" unzip binutils coreutils >/dev/null
+[ $# -gt 0 ] || mapfile -t platforms < <("$root/scripts/package" --platforms)
+"$root/scripts/install-packages" unzip binutils coreutils python3 cmake >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -20,38 +27,53 @@ version=$(sed -n 's/^project(quorfel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 description=$(grep -m1 '^#X text [-0-9]* [-0-9]* DESCRIPTION ' "$root/quorfel-help.pd" |
   sed -e 's/^#X text [-0-9]* [-0-9]* DESCRIPTION //' -e 's/;$//' -e 's/\\,/,/g')
 
-# ELF: the class and machine readelf reports; PE: the machine field.
-binary_form() { # file -> "elf64 AArch64", "pe 8664", ...
-  if [ "$(head -c 4 "$1" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
-    readelf -h "$1" | awk -F': *' '/^ *Class:/ { c = tolower($2) } /^ *Machine:/ { m = $2 }
-      END { print c, m }'
-  else
-    local pe
-    pe=$(od -An -j60 -N4 -tu4 "$1" | tr -d ' ')
-    echo "pe $(od -An -j$((pe + 4)) -N2 -tx2 "$1" | tr -d ' ')"
-  fi
-}
-declare -A form=(
-  [linux-amd64]="elf64 Advanced Micro Devices X86-64" [linux-arm64]="elf64 AArch64"
-  [linux-armv7]="elf32 ARM" [windows-i386]="pe 014c" [windows-amd64]="pe 8664")
-
-expected_files=()
+# The hosts each platform's build is for, as the archive name tags them.
+declare -A platform_tags=(
+  [darwin-fat]="Darwin-amd64 Darwin-arm64" [linux-amd64]=Linux-amd64 [linux-arm64]=Linux-arm64
+  [linux-armv7]=Linux-armv7 [windows-i386]=Windows-i386 [windows-amd64]=Windows-amd64)
+tags=()
 for fs in 32 64; do
-  name="quorfel[v$version]"
   for p in "${platforms[@]}"; do
-    os=${p%%-*}
-    name+="(${os^}-${p#*-}-$fs)"
+    for t in ${platform_tags[$p]}; do tags+=("$t-$fs"); done
   done
-  expected_files+=("$name.dek")
 done
-expected_files+=("quorfel[v$version](Sources).dek")
+sources="quorfel[v$version](Sources).dek"
+one="quorfel[v$version]$(printf '(%s)' "${tags[@]}").dek"
 
-want=$(for f in "${expected_files[@]}"; do printf '%s\n' "$f" "$f.txt" "$f.sha256"; done | LC_ALL=C sort)
+# The archives, each with the tags its name holds: one for every platform,
+# or one per system where that name is too long to be a file name.
+archives=()
+while IFS= read -r f; do archives+=("$f"); done < <(cd "$dist" && ls -1 | grep '\.dek$' | grep -vxF "$sources")
+archive_tags() { sed -e 's/^quorfel\[v[^]]*\](//' -e 's/)\.dek$//' -e 's/)(/\n/g' <<<"$1"; }
+if [ $((${#one} + 7)) -le 255 ]; then
+  [ "${archives[*]}" = "$one" ] || fail "$dist holds ${archives[*]}, not one archive $one"
+fi
+for a in "${archives[@]}"; do
+  systems=$(archive_tags "$a" | cut -d- -f1 | sort -u | wc -l)
+  [ "${#archives[@]}" -eq 1 ] || [ "$systems" -eq 1 ] || fail "$a mixes systems, though split"
+  for t in $(archive_tags "$a" | sed -n 's/-32$//p'); do
+    archive_tags "$a" | grep -qx "$t-64" || fail "$a holds $t-32 without $t-64"
+  done
+done
+[ "$(for a in "${archives[@]}"; do archive_tags "$a"; done | LC_ALL=C sort)" = \
+  "$(printf '%s\n' "${tags[@]}" | LC_ALL=C sort)" ] ||
+  fail "the archives hold the tags"$'\n'"$(for a in "${archives[@]}"; do archive_tags "$a"; done)"$'\n'"not ${tags[*]}"
+
+want=$(for f in "${archives[@]}" "$sources"; do printf '%s\n' "$f" "$f.txt" "$f.sha256"; done | LC_ALL=C sort)
 got=$(cd "$dist" && ls -1 | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "$dist holds"$'\n'"$got"$'\n'"instead of"$'\n'"$want"
+while IFS= read -r f; do [ ${#f} -le 255 ] || fail "$f: a name longer than 255 bytes"; done <<<"$got"
+[ "$(cat "$dist/.quorfel-package" 2>/dev/null)" = "$want" ] ||
+  fail "$dist/.quorfel-package does not list exactly what was written"
+[ "$(grep -m1 '^## ' "$root/CHANGELOG.md")" = "## $version" ] ||
+  fail "CHANGELOG.md's newest entry is not $version"
+
+cmake -DQUORFEL_VERSION="$version" -DQUORFEL_SOURCE_DIR="$root" -DQUORFEL_README="$tmp/README.md" \
+  -P "$root/cmake/QuorfelUserReadme.cmake" || fail "the users' README cannot be made"
+[ "$(head -n 1 "$tmp/README.md")" = "# quorfel $version" ] || fail "the users' README does not name $version"
 
 unpacked=0
-for dek in "${expected_files[@]}"; do
+for dek in "${archives[@]}" "$sources"; do
   [ -f "$dist/$dek" ] || continue
   (cd "$dist" && sha256sum --quiet -c "$dek.sha256") || fail "$dek.sha256 does not match"
   [ "$(cat "$dist/$dek.txt")" = "quorfel"$'\t'"$description" ] ||
@@ -62,11 +84,8 @@ for dek in "${expected_files[@]}"; do
   mkdir -p "$out"
   unzip -q "$dist/$dek" -d "$out" || { fail "$dek does not unzip"; continue; }
   [ "$(ls -A "$out")" = quorfel ] || fail "$dek holds more than a quorfel/ folder: $(ls -A "$out")"
-  for f in quorfel-help.pd README.md LICENSE; do
-    cmp -s "$root/$f" "$out/quorfel/$f" || fail "$dek: quorfel/$f differs from $f"
-  done
 
-  if [[ $dek == *"(Sources).dek" ]]; then
+  if [ "$dek" = "$sources" ]; then
     [ -f "$out/quorfel/src/quorfel.cpp" ] && [ -f "$out/quorfel/CMakeLists.txt" ] ||
       fail "$dek lacks the sources"
     if git -C "$root" rev-parse >/dev/null 2>&1; then
@@ -76,29 +95,26 @@ for dek in "${expected_files[@]}"; do
     continue
   fi
 
-  fs=${dek%).dek}
-  fs=${fs##*-}
-  modules=()
-  for p in "${platforms[@]}"; do
-    ext=so
-    [[ $p == windows-* ]] && ext=dll
-    modules+=("quorfel.$p-$fs.$ext")
+  folder=$out/quorfel
+  cmp -s "$tmp/README.md" "$folder/README.md" || fail "$dek: README.md is not the users' README"
+  for f in quorfel-help.pd CHANGELOG.md LICENSE; do
+    cmp -s "$root/$f" "$folder/$f" || fail "$dek: quorfel/$f differs from $f"
   done
-  want=$(printf '%s\n' LICENSE README.md quorfel-help.pd "${modules[@]}" | LC_ALL=C sort)
-  got=$(cd "$out/quorfel" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-  [ "$got" = "$want" ] || fail "$dek: quorfel/ holds"$'\n'"$got"$'\n'"instead of"$'\n'"$want"
-  for p in "${platforms[@]}"; do
-    m=$(compgen -G "$out/quorfel/quorfel.$p-$fs.*") || continue
-    [ "$(binary_form "$m")" = "${form[$p]}" ] || fail "$dek: ${m##*/} is $(binary_form "$m"), not ${form[$p]}"
-    # The double-precision host's module registers through class_new64 and,
-    # on Windows, imports from pd64.dll.
-    if LC_ALL=C grep -qaF class_new64 "$m"; then has64=64; else has64=32; fi
-    [ "$has64" = "$fs" ] || fail "$dek: ${m##*/} is not built for $fs-bit floats"
-    if [[ $p == windows-* ]]; then
+  others=$(cd "$folder" && find . -type f ! -name 'quorfel.*' | sed 's|^\./||' | LC_ALL=C sort | paste -sd ' ')
+  [ "$others" = "CHANGELOG.md LICENSE README.md quorfel-help.pd" ] || fail "$dek: quorfel/ holds $others"
+  mapfile -t held < <(archive_tags "$dek")
+  /usr/bin/python3 "$here/loading_check.py" "$root/docs/loading.md" "$folder" "${held[@]}" ||
+    fail "$dek: hosts do not find their own binary first"
+  for m in "$folder"/quorfel.*; do
+    case $(head -c 4 "$m" | od -An -tx1 | tr -d ' ') in
+    7f454c46)
+      glibc=$("$root/scripts/check-glibc" "$m") || fail "$dek: $glibc" ;;
+    4d5a*)
+      # Each precision has its own host library on Windows.
       dll=pd.dll
-      [ "$fs" = 64 ] && dll=pd64.dll
-      LC_ALL=C grep -qaiF "$dll" "$m" || fail "$dek: ${m##*/} does not import from $dll"
-    fi
+      LC_ALL=C grep -qaF class_new64 "$m" && dll=pd64.dll
+      LC_ALL=C grep -qaiF "$dll" "$m" || fail "$dek: ${m##*/} does not import from $dll" ;;
+    esac
   done
 done
 [ $failures -eq 0 ] && echo "packages (${platforms[*]}): ok"
