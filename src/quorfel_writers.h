@@ -50,6 +50,8 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
     size_t n = (size_t)f.body_len;
     if (f.base != 0)
         write_digits(o, f);
+    else if (f.body_in_scratch && n == 1)
+        *o = *f.body; // a byte just stored, read back as it was stored
     else if (f.body_in_scratch && n <= 16)
         memcpy(o, f.body, 16);
     else
