@@ -16,7 +16,7 @@
 // the rest: no crash, no read or write outside the call's own memory, no
 // undefined behaviour.
 #include "agreement.h"
-#include "quorfel_format.h"
+#include "formatter_call.h"
 #include "well_defined.h"
 
 #include <locale.h>
@@ -145,15 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char first[quorfel::output_size], second[quorfel::output_size];
     memset(first, 0x55, sizeof first);
     memset(second, 0xaa, sizeof second);
-    size_t n = quorfel::format(first, format.get(), arg);
+    size_t n = quorfel_test::format(first, format.get(), arg);
     if (n > quorfel::output_limit || memchr(first, '\0', n + 1) != first + n)
         fail("result is not a zero-terminated text of at most 999 bytes", in, first, shown(n));
-    size_t again = quorfel::format(second, format.get(), arg);
+    size_t again = quorfel_test::format(second, format.get(), arg);
     if (again != n || memcmp(first, second, n) != 0)
         fail("the same input gave another result", in, second, shown(again));
     if (wide_point_locale) {
         locale_t previous = uselocale(wide_point_locale);
-        again = quorfel::format(second, format.get(), arg);
+        again = quorfel_test::format(second, format.get(), arg);
         uselocale(previous);
         if (again != n || memcmp(first, second, n) != 0)
             fail("another numeric locale gave another result", in, second, shown(again));

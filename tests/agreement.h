@@ -6,7 +6,7 @@
 #ifndef QUORFEL_TESTS_AGREEMENT_H
 #define QUORFEL_TESTS_AGREEMENT_H
 
-#include "quorfel_format.h"
+#include "formatter_call.h"
 #include "well_defined.h"
 
 #include <stddef.h>
@@ -44,7 +44,7 @@ inline std::string check(const char *format, const quorfel::argument &arg, bool 
 {
     const size_t limit = quorfel::output_limit;
     char buf[quorfel::output_size];
-    std::string alone(buf, quorfel::format(buf, format, arg));
+    std::string alone(buf, quorfel_test::format(buf, format, arg));
     size_t n = alone.size();
     // A result cut at the limit is known only up to its cut, so the text in
     // front must push the cut inside what is known.
@@ -57,7 +57,7 @@ inline std::string check(const char *format, const quorfel::argument &arg, bool 
             continue;
         prefixed.assign(k, 'a');
         prefixed += format;
-        std::string got(buf, quorfel::format(buf, prefixed.c_str(), arg));
+        std::string got(buf, quorfel_test::format(buf, prefixed.c_str(), arg));
         std::string expected = cut(std::string(k, 'a') + alone);
         if (got != expected)
             return "behind " + std::to_string(k) + " bytes of literal text: " + std::to_string(got.size())

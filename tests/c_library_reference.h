@@ -3,7 +3,7 @@
 #ifndef QUORFEL_TESTS_C_LIBRARY_REFERENCE_H
 #define QUORFEL_TESTS_C_LIBRARY_REFERENCE_H
 
-#include "quorfel_format.h"
+#include "formatter_call.h"
 
 #include <cstdio>
 #include <string>
@@ -13,7 +13,7 @@ namespace compare {
 inline std::string ours(const std::string &format, const quorfel::argument &arg)
 {
     char buf[quorfel::output_size];
-    size_t n = quorfel::format(buf, format.c_str(), arg);
+    size_t n = quorfel_test::format(buf, format.c_str(), arg);
     return std::string(buf, n);
 }
 

@@ -1,6 +1,6 @@
 // Runs the shared case table straight through the formatter.
 #include "case_table.h"
-#include "quorfel_format.h"
+#include "formatter_call.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::string run(const cases::row &c)
     quorfel::argument arg = c.kind == 's'
         ? quorfel::text_argument(c.argument.c_str())
         : quorfel::number_argument((float)std::strtod(c.argument.c_str(), nullptr));
-    size_t n = quorfel::format(buf, c.format.c_str(), arg);
+    size_t n = quorfel_test::format(buf, c.format.c_str(), arg);
     EXPECT_EQ(n, std::strlen(buf));
     return std::string(buf, n);
 }
@@ -46,7 +46,7 @@ TEST(FormatCases, IntegerEntryCoversTheFullRange)
     };
     for (const auto &r : rows) {
         char buf[quorfel::output_size];
-        quorfel::format(buf, r.format, quorfel::integer_argument(r.value));
+        quorfel_test::format(buf, r.format, quorfel::integer_argument(r.value));
         EXPECT_STREQ(buf, r.expected) << r.format << " with " << r.value;
     }
 }
@@ -61,10 +61,10 @@ TEST(FormatCases, DecimalPointIsADotInAnyLocale)
             continue;
         ++tried;
         char buf[quorfel::output_size];
-        quorfel::format(buf, "%08.2f|%g|%a", quorfel::number_argument(-2.5));
+        quorfel_test::format(buf, "%08.2f|%g|%a", quorfel::number_argument(-2.5));
         EXPECT_STREQ(buf, "-0002.50|-2.5|-0x1.4p+1") << name;
         // A point longer than one byte must not shorten a field cut at the limit.
-        quorfel::format(buf, "%.1500f", quorfel::number_argument(1.5));
+        quorfel_test::format(buf, "%.1500f", quorfel::number_argument(1.5));
         EXPECT_EQ(std::string(buf), "1.5" + std::string(996, '0')) << name;
     }
     setlocale(LC_NUMERIC, "C");
@@ -75,8 +75,8 @@ TEST(FormatCases, DecimalPointIsADotInAnyLocale)
 TEST(FormatCases, NullFormatAndNullTextAreEmpty)
 {
     char buf[quorfel::output_size];
-    EXPECT_EQ(quorfel::format(buf, nullptr, quorfel::number_argument(1)), 0u);
-    quorfel::format(buf, "[%s]", quorfel::text_argument(nullptr));
+    EXPECT_EQ(quorfel_test::format(buf, nullptr, quorfel::number_argument(1)), 0u);
+    quorfel_test::format(buf, "[%s]", quorfel::text_argument(nullptr));
     EXPECT_STREQ(buf, "[]");
 }
 

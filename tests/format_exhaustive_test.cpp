@@ -2,7 +2,7 @@
 // part of a conversion, against integers at the edges of the 32-bit range
 // and a few texts: the result is always bounded, terminated and repeatable,
 // and equals glibc's wherever POSIX defines it.
-#include "quorfel_format.h"
+#include "formatter_call.h"
 #include "well_defined.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +53,12 @@ private:
 void check(const char *format, const case_argument &a, bool defined, failures &fail)
 {
     char first[quorfel::output_size], second[quorfel::output_size];
-    size_t n = quorfel::format(first, format, a.arg);
+    size_t n = quorfel_test::format(first, format, a.arg);
     if (n > quorfel::output_limit || std::memchr(first, '\0', n + 1) != first + n) {
         fail.add(format, a, "length " + std::to_string(n) + " is not that of a terminated result");
         return;
     }
-    if (quorfel::format(second, format, a.arg) != n || std::memcmp(first, second, n) != 0)
+    if (quorfel_test::format(second, format, a.arg) != n || std::memcmp(first, second, n) != 0)
         fail.add(format, a, "a second run differs");
     if (!defined)
         return;

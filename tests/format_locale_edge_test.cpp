@@ -2,7 +2,7 @@
 // change a result that meets the 999-byte limit: the dot that replaces it is
 // shorter, so what comes after it must still be there, and padding must be
 // measured on the dotted text.
-#include "quorfel_format.h"
+#include "formatter_call.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct numeric_locale_reset
 std::string run(const std::string &format, double value)
 {
     char buf[quorfel::output_size];
-    size_t n = quorfel::format(buf, format.c_str(), quorfel::number_argument(value));
+    size_t n = quorfel_test::format(buf, format.c_str(), quorfel::number_argument(value));
     return std::string(buf, n);
 }
 

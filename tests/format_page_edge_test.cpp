@@ -1,7 +1,7 @@
 // Format texts and symbols end exactly where readable memory ends, with a
 // page that cannot be read right after: any read past the terminating zero
 // crashes the test.
-#include "quorfel_format.h"
+#include "formatter_call.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ std::vector<std::string> every_format()
 std::string run(const char *format, const quorfel::argument &arg)
 {
     char buf[quorfel::output_size];
-    size_t n = quorfel::format(buf, format, arg);
+    size_t n = quorfel_test::format(buf, format, arg);
     return std::string(buf, n);
 }
 

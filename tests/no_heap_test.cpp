@@ -4,7 +4,7 @@
 // too, and the host's), and counts around each formatting and each message.
 #include "case_table.h"
 #include "pd_host.h"
-#include "quorfel_format.h"
+#include "formatter_call.h"
 
 #include <gtest/gtest.h>
 
@@ -130,9 +130,9 @@ TEST(NoHeap, FormattingAllocatesNothing)
         char buf[quorfel::output_size];
         // One pass first: what the C library sets up once is not per message.
         for (const format_row &r : rows)
-            quorfel::format(buf, r.format.c_str(), r.arg);
+            quorfel_test::format(buf, r.format.c_str(), r.arg);
         for (const format_row &r : rows) {
-            long n = allocations_during([&] { quorfel::format(buf, r.format.c_str(), r.arg); });
+            long n = allocations_during([&] { quorfel_test::format(buf, r.format.c_str(), r.arg); });
             EXPECT_EQ(n, 0) << r.where << ": format \"" << r.format << "\" in locale " << locale;
         }
     }

@@ -6,7 +6,7 @@ add_executable(format_security_test
   well_defined_test.cpp)
 target_include_directories(format_security_test PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(format_security_test PRIVATE -Wall -Wextra)
-target_link_libraries(format_security_test PRIVATE GTest::gtest_main)
+target_link_libraries(format_security_test PRIVATE formatter_call GTest::gtest_main)
 gtest_discover_tests(format_security_test)
 
 # Command lines for quorfel-run from the case table, for scripts/test-valgrind.
