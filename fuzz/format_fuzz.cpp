@@ -11,7 +11,8 @@
 // before and whatever the numeric locale (one whose decimal point takes two
 // bytes, where installed), the same text alone as behind literal text that
 // brings it up to the limit and past it (so the quick and the careful writer
-// agree), and where the format is one well-defined conversion of the
+// agree), the reader's quick reads give the records of its full reading,
+// and where the format is one well-defined conversion of the
 // argument's kind (or none), the result is glibc's.  The sanitizers check
 // the rest: no crash, no read or write outside the call's own memory, no
 // undefined behaviour.
@@ -162,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string disagreement = agreement::check(format.get(), arg, true);
     if (!disagreement.empty())
         fail(("the two writers disagree: " + disagreement).c_str(), in, first, n);
+    disagreement = agreement::check_reader(format.get());
+    if (!disagreement.empty())
+        fail(("the reader's quick and full readings disagree: " + disagreement).c_str(), in, first, n);
 
     if (well_defined::classify(format.get(), k)) {
         char expected[quorfel::output_size];

@@ -137,41 +137,13 @@ QUORFEL_ALWAYS_INLINE auto hand_over(directive &d, char c, const char *next, Use
     }
 }
 
-// Reads the conversion that starts after a '%' at `p` and returns
-// use(record, where the format goes on).  The usual forms are read first, a
-// bare letter (file.%d, %s.wav) and a zero-padded width ([#]0N, as in x-%03d
-// or %#010x); each exit hands over its own record, so that an inlined `use`
-// is specialised to what that exit knows.  The format may end inside the
-// conversion: the record's letter is then '\0' and nothing after it is read.
+// Reads the conversion that starts after a '%' at `p`, every part in
+// turn, and returns use(record, where the format goes on).  The format may
+// end inside the conversion: the record's letter is then '\0' and nothing
+// after it is read.
 template <class Use>
-QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
+QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
-    {
-        directive d;
-        switch (*p) {
-        case 'd': case 'i': d.letter = 'd'; return use(d, p + 1);
-        case 's': d.letter = 's'; return use(d, p + 1);
-        case '%': d.letter = '%'; return use(d, p + 1);
-        default: break;
-        }
-        if (part_of(*p) == part::none) {
-            d.letter = *p;
-            return use(d, p + 1);
-        }
-    }
-    {
-        directive d;
-        const char *q = p;
-        d.hash = *q == '#';
-        q += d.hash;
-        if (*q == '0') {
-            d.zero = true;
-            q = parse_number(q + 1, d.width);
-            if (part_of(*q) == part::none)
-                return hand_over(d, *q, q + 1, use);
-        }
-    }
-
     directive d;
     bool has_width = false;
     if (is_digit(*p)) {
@@ -219,6 +191,50 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
     for (; part_of(*p) == part::length; ++p)
         d.h_count += *p == 'h' && d.h_count < 2;
     return hand_over(d, *p, p + 1, use);
+}
+
+// Reads the conversion that starts after a '%' at `p` as
+// read_directive_in_full does, and returns what it would.  The usual forms
+// are read first, a bare letter (file.%d, %s.wav), a zero-padded width
+// ([#]0N, as in x-%03d or %#010x) and a left-justified one (-N, as in
+// %-12s); each exit hands over its own record, so that an inlined `use` is
+// specialised to what that exit knows.
+template <class Use>
+QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
+{
+    {
+        directive d;
+        switch (*p) {
+        case 'd': case 'i': d.letter = 'd'; return use(d, p + 1);
+        case 's': d.letter = 's'; return use(d, p + 1);
+        case '%': d.letter = '%'; return use(d, p + 1);
+        default: break;
+        }
+        if (part_of(*p) == part::none) {
+            d.letter = *p;
+            return use(d, p + 1);
+        }
+    }
+    {
+        directive d;
+        const char *q = p;
+        d.hash = *q == '#';
+        q += d.hash;
+        if (*q == '0') {
+            d.zero = true;
+            q = parse_number(q + 1, d.width);
+            if (part_of(*q) == part::none)
+                return hand_over(d, *q, q + 1, use);
+        }
+    }
+    if (*p == '-' && p[1] >= '1' && p[1] <= '9') {
+        directive d;
+        d.minus = true;
+        const char *q = parse_number(p + 1, d.width);
+        if (part_of(*q) == part::none)
+            return hand_over(d, *q, q + 1, use);
+    }
+    return read_directive_in_full(p, use);
 }
 
 } // namespace detail

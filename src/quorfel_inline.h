@@ -1,7 +1,9 @@
 // How the formatter's headers ask the compiler to inline or not: the quick
 // writer is inlined into the caller, so that each quick read specialises it;
 // the careful writer and the rare conversions stay out of line, so that the
-// usual path carries neither their code nor their frames.
+// usual path carries neither their code nor their frames.  QUORFEL_RARELY
+// marks a test that the usual path passes, so that the compiler lays that
+// path out straight, without jumps taken on every byte.
 #ifndef QUORFEL_INLINE_H
 #define QUORFEL_INLINE_H
 
@@ -9,7 +11,9 @@
 #define QUORFEL_ALWAYS_INLINE __attribute__((always_inline)) inline
 #define QUORFEL_NOINLINE __attribute__((noinline)) inline
 #define QUORFEL_INLINE_LAMBDA __attribute__((always_inline))
+#define QUORFEL_RARELY(c) __builtin_expect(!!(c), 0)
 #else
+#define QUORFEL_RARELY(c) (c)
 #define QUORFEL_INLINE_LAMBDA
 #define QUORFEL_ALWAYS_INLINE inline
 #define QUORFEL_NOINLINE inline

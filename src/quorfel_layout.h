@@ -135,22 +135,16 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
 
 // The length of a text as far as it can show: scanning further than the
 // larger of width and buffer, or than the precision, cannot change the
-// result, so a long symbol costs no more than it can show.  Most texts are
-// short and are measured in place; a longer one by the C library.
-constexpr size_t short_text = 16;
-
+// result, so a long symbol costs no more than it can show.  The C library
+// measures it: its scan finds the end of a short text without a branch on
+// where that end is, where a loop here would guess wrong whenever
+// successive symbols differ in length.
 QUORFEL_ALWAYS_INLINE size_t text_length(const char *text, const directive &d)
 {
     uint64_t limit = d.width > output_size ? d.width : output_size;
     if (d.has_precision && d.precision < limit)
         limit = d.precision;
-    size_t cap = limit < (uint64_t)SIZE_MAX ? (size_t)limit : SIZE_MAX;
-    size_t first = cap < short_text ? cap : short_text, n = 0;
-    while (n < first && text[n] != '\0')
-        ++n;
-    if (n == short_text && n < cap && text[n] != '\0')
-        n += strnlen(text + n, cap - n);
-    return n;
+    return strnlen(text, limit < (uint64_t)SIZE_MAX ? (size_t)limit : SIZE_MAX);
 }
 
 QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *text)

@@ -55,7 +55,7 @@ QUORFEL_ALWAYS_INLINE bool copy_run(char *&to, const char *&p, size_t n)
     for (; i < n; ++i) {
         unsigned char c = (unsigned char)p[i];
         // Both bytes that end a run sort at or below '%', most text above.
-        if (c <= '%' && (c == '%' || c == '\0'))
+        if (QUORFEL_RARELY(c <= '%') && (c == '%' || c == '\0'))
             break;
         to[i] = (char)c;
     }

@@ -1,12 +1,15 @@
-// The check that the formatter's two writers agree: a format's result alone
-// (where the quick writer stores it) equals its result behind literal text
-// that brings it up to the 999-byte limit and past it (where the careful
-// writer takes over), cut where the limit falls.  Shared by the test over
-// the case table and the fuzzer.
+// The checks that the formatter's quick ways agree with its careful ones.
+// The writers: a format's result alone (where the quick writer stores it)
+// equals its result behind literal text that brings it up to the 999-byte
+// limit and past it (where the careful writer takes over), cut where the
+// limit falls.  The reader: its quick reads give the record that reading
+// every part in turn gives.  Shared by the test over the case table and the
+// fuzzer.
 #ifndef QUORFEL_TESTS_AGREEMENT_H
 #define QUORFEL_TESTS_AGREEMENT_H
 
 #include "formatter_call.h"
+#include "quorfel_directive.h"
 #include "well_defined.h"
 
 #include <stddef.h>
@@ -64,6 +67,38 @@ inline std::string check(const char *format, const quorfel::argument &arg, bool 
                 + " bytes \"" + got.substr(k < got.size() ? k : got.size()) + "\" after them, expected "
                 + std::to_string(expected.size()) + " bytes \""
                 + expected.substr(k < expected.size() ? k : expected.size()) + "\"";
+    }
+    return std::string();
+}
+
+// Empty when, after every '%' of `format`, the reader's quick reads give
+// the record and the place to go on that the full reading gives, else the
+// first that differs.
+inline std::string check_reader(const char *format)
+{
+    using quorfel::detail::directive;
+    struct reading
+    {
+        directive d;
+        const char *next;
+    };
+    auto keep = [](const directive &d, const char *next) { return reading{d, next}; };
+    auto describe = [](const reading &r, const char *start) {
+        const directive &d = r.d;
+        return std::string("letter ") + std::to_string((unsigned char)d.letter) + " flags"
+            + (d.minus ? " minus" : "") + (d.plus ? " plus" : "") + (d.space ? " space" : "")
+            + (d.hash ? " hash" : "") + (d.zero ? " zero" : "") + ", width " + std::to_string(d.width) + " precision "
+            + (d.has_precision ? std::to_string(d.precision) : "none") + " h " + std::to_string(d.h_count)
+            + " going on after " + std::to_string(r.next - start) + " bytes";
+    };
+    for (const char *p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        reading quick = quorfel::detail::read_directive(p + 1, keep);
+        reading full = quorfel::detail::read_directive_in_full(p + 1, keep);
+        std::string a = describe(quick, p + 1), b = describe(full, p + 1);
+        if (a != b)
+            return "the conversion at byte " + std::to_string(p - format) + ": quick read " + a + ", full read " + b;
     }
     return std::string();
 }

@@ -1,6 +1,7 @@
-// The quick writer and the careful one agree on every row of the case table:
+// The quick ways and the careful ones agree on every row of the case table:
 // each format gives the same text alone as behind literal text that brings
-// it up to the limit and past it.
+// it up to the limit and past it, and the reader's quick reads give the
+// records of the full reading.
 #include "agreement.h"
 #include "case_table.h"
 #include "quorfel_format.h"
@@ -25,6 +26,15 @@ TEST(WritersAgree, EveryRowOfTheTableAloneAndAtTheLimit)
             << "cases.tsv:" << c.line << ": format \"" << c.format << "\" with "
             << (c.kind == 's' ? "symbol " : "float ") << c.argument;
     }
+}
+
+TEST(ReadersAgree, EveryConversionOfTheTable)
+{
+    std::vector<cases::row> rows;
+    std::string error;
+    ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
+    for (const cases::row &c : rows)
+        EXPECT_EQ(agreement::check_reader(c.format.c_str()), "") << "cases.tsv:" << c.line << ": format "" << c.format << """;
 }
 
 } // namespace
