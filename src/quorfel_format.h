@@ -28,9 +28,13 @@ namespace detail {
 
 // The careful way, from `p` on, with `len` bytes already written.  Out of
 // line, so that the short formats the quick way finishes need not set up
-// everything it uses.
-QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, const argument &arg)
+// everything it uses.  It takes the argument's parts one by one, so that the
+// quick way may keep them in registers rather than in memory whose address
+// it hands on.
+QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, const char *text, int32_t integer,
+                                       double real)
 {
+    const argument arg{text, integer, real};
     sink out(buf, len);
     char scratch[scratch_size];
     while (!out.stopped()) {
@@ -87,7 +91,7 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
             break;
         p = next;
     }
-    return format_bounded(buf, (size_t)(o - buf), p, arg);
+    return format_bounded(buf, (size_t)(o - buf), p, arg.text, arg.integer, arg.real);
 }
 
 } // namespace quorfel
