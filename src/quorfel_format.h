@@ -69,7 +69,7 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
     while ((size_t)(buf + output_limit - o) >= short_run) {
         if (copy_run(o, p, short_run) && *p != '%' && *p != '\0') {
             size_t n = run_length(p);
-            if (n > (size_t)(buf + output_limit - o))
+            if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
                 break;
             memcpy(o, p, n);
             o += n;
@@ -82,12 +82,12 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
         size_t room = (size_t)(buf + output_limit - o);
         const char *next = read_directive(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
             field f;
-            if (!shape(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room)
+            if (QUORFEL_RARELY(!shape(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room))
                 return nullptr;
             o = store_field(o, f);
             return f.ends ? "" : after;
         });
-        if (!next)
+        if (QUORFEL_RARELY(!next))
             break;
         p = next;
     }
