@@ -69,8 +69,9 @@ static_assert(scratch_size >= exact_float_size, "room for the exact floating tex
 QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, bool zeros_may_pad)
 {
     uint64_t length = f.head_len + f.zeros + f.body_len;
-    // No branch on it: how much padding a value needs changes with the value.
-    uint64_t n = d.width > length ? d.width - length : 0;
+    // No branch on it: how much padding a value needs changes with the
+    // value, and a compiler may turn a conditional expression into a branch.
+    uint64_t n = (d.width - length) & (0 - (uint64_t)(d.width > length));
     if (d.minus)
         f.right = n;
     else if (d.zero && zeros_may_pad)
