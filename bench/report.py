@@ -184,6 +184,13 @@ def main():
               "and it reads that text a byte at a time, since nothing may be read past its "
               "terminating zero. For results of a few bytes the hand-written call is some "
               "20 instructions, so this reading and the call itself outweigh the conversion.\n")
+    md.append("The short cases take some 40 to 60 cycles, so where the compiler places their "
+              "code shows in their times: builds of the same source with functions aligned to "
+              "32, 64 or 128 bytes have differed by up to a third on one case. The quick way "
+              "marks its hand-overs to the careful one as rare so that each usual path is laid "
+              "out straight; with that, such builds stay within two nanoseconds of one "
+              "another. Compare a change over more than one build before "
+              "reading a small difference into it.\n")
     md.append("![ours against snprintf and the hand-written conversion](performance.png)\n")
 
     earlier = before(Path(__file__).parent / "before.txt")
