@@ -216,9 +216,10 @@ def main():
                   f"{b_ours / b_snprintf:.2f} | {ratio_now} |")
     g_was, g_now = geometric_mean(was), geometric_mean(now)
     md.append(f"| geometric mean | {g_was:.1f} | {g_now:.1f} | {g_now / g_was:.2f} | {verdict(g_now <= g_was)} | | |")
-    md.append("\nThe long literal and the floating cases got cheaper: runs of format text past "
-              "8 bytes are measured and copied whole, and a floating conversion no longer passes "
-              "a first loop that hands it on. The short integer and text cases pay a few "
+    md.append("\nThe long literal, the left-justified text and the floating cases got cheaper: "
+              "runs of format text past 8 bytes are measured and copied whole, a left-justified "
+              "width (-N) is one of the reader's quick reads, and a floating conversion no longer "
+              "passes a first loop that hands it on. The other short integer and text cases pay a few "
               "instructions for going through the one reader and layout; the quick writer is "
               "that code specialised to each usual form, so the module's code is larger.\n")
 
