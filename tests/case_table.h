@@ -70,6 +70,13 @@ inline bool unescape(const std::string &in, std::string &out)
     return true;
 }
 
+// Where a row is and what it asks, for a failing check's message.
+inline std::string describe(const row &r)
+{
+    return "cases.tsv:" + std::to_string(r.line) + ": format \"" + r.format + "\" with "
+        + (r.kind == 's' ? "symbol " : "float ") + r.argument;
+}
+
 // Returns false, with a message in `error`, on a malformed line.
 inline bool load(const char *path, std::vector<row> &rows, std::string &error)
 {

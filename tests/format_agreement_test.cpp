@@ -4,11 +4,8 @@
 // records of the full reading.
 #include "agreement.h"
 #include "case_table.h"
-#include "quorfel_format.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -18,14 +15,8 @@ TEST(WritersAgree, EveryRowOfTheTableAloneAndAtTheLimit)
     std::string error;
     ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
     ASSERT_FALSE(rows.empty());
-    for (const cases::row &c : rows) {
-        quorfel::argument arg = c.kind == 's'
-            ? quorfel::text_argument(c.argument.c_str())
-            : quorfel::number_argument((float)std::strtod(c.argument.c_str(), nullptr));
-        EXPECT_EQ(agreement::check(c.format.c_str(), arg), "")
-            << "cases.tsv:" << c.line << ": format \"" << c.format << "\" with "
-            << (c.kind == 's' ? "symbol " : "float ") << c.argument;
-    }
+    for (const cases::row &c : rows)
+        EXPECT_EQ(agreement::check(c.format.c_str(), quorfel_test::row_argument(c)), "") << cases::describe(c);
 }
 
 TEST(ReadersAgree, EveryConversionOfTheTable)
@@ -34,7 +25,7 @@ TEST(ReadersAgree, EveryConversionOfTheTable)
     std::string error;
     ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
     for (const cases::row &c : rows)
-        EXPECT_EQ(agreement::check_reader(c.format.c_str()), "") << "cases.tsv:" << c.line << ": format "" << c.format << """;
+        EXPECT_EQ(agreement::check_reader(c.format.c_str()), "") << cases::describe(c);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,10 +14,7 @@ namespace {
 std::string run(const cases::row &c)
 {
     char buf[quorfel::output_size];
-    quorfel::argument arg = c.kind == 's'
-        ? quorfel::text_argument(c.argument.c_str())
-        : quorfel::number_argument((float)std::strtod(c.argument.c_str(), nullptr));
-    size_t n = quorfel_test::format(buf, c.format.c_str(), arg);
+    size_t n = quorfel_test::format(buf, c.format.c_str(), quorfel_test::row_argument(c));
     EXPECT_EQ(n, std::strlen(buf));
     return std::string(buf, n);
 }
@@ -30,8 +26,7 @@ TEST(FormatCases, EveryRowOfTheTable)
     ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
     ASSERT_FALSE(rows.empty());
     for (const cases::row &c : rows)
-        EXPECT_EQ(run(c), c.expected) << "cases.tsv:" << c.line << ": format \"" << c.format << "\" with "
-                                      << (c.kind == 's' ? "symbol " : "float ") << c.argument;
+        EXPECT_EQ(run(c), c.expected) << cases::describe(c);
 }
 
 TEST(FormatCases, IntegerEntryCoversTheFullRange)

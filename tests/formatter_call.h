@@ -5,11 +5,22 @@
 #ifndef QUORFEL_TESTS_FORMATTER_CALL_H
 #define QUORFEL_TESTS_FORMATTER_CALL_H
 
+#include "case_table.h"
 #include "quorfel_format.h"
+
+#include <cstdlib>
 
 namespace quorfel_test {
 
 size_t format(char (&buf)[quorfel::output_size], const char *fmt, const quorfel::argument &arg);
+
+// The argument a row of the case table gives the formatter: a symbol's
+// text, or a float message's number, rounded to 32 bits as the host's float.
+inline quorfel::argument row_argument(const cases::row &r)
+{
+    return r.kind == 's' ? quorfel::text_argument(r.argument.c_str())
+                         : quorfel::number_argument((float)std::strtod(r.argument.c_str(), nullptr));
+}
 
 } // namespace quorfel_test
 
