@@ -194,6 +194,7 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded,
 QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter_info &l, double value,
                                       char *scratch, char *at, size_t room)
 {
+    bool finite = isfinite(value);
     char *text = scratch;
     uint64_t length = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
                                   d.has_precision ? d.precision : 6);
@@ -206,12 +207,11 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
         // Past the capped precision a double has only zeros left, and they
         // lie beyond the limit; %g drops them unless '#' keeps them.  They
         // still count in the length that the padding is measured against.
-        if (d.has_precision && d.precision > float_precision_cap && isfinite(value)
+        if (d.has_precision && d.precision > float_precision_cap && finite
             && (d.hash || (d.letter | 0x20) != 'g'))
             length += d.precision - float_precision_cap;
     }
     // The sign, and the 0x of %a, go ahead of any zeros.
-    bool finite = isfinite(value);
     size_t head = written > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
     if (l.base == 16 && finite && written >= head + 2)
         head += 2;
