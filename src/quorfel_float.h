@@ -1,9 +1,9 @@
 // The decimal text of a double for the e, f and g conversions, worked out
 // exactly in integers: the same bytes as the C library's in its default
 // rounding (to nearest, ties of the exact binary value to even), without its
-// set-up for a whole formatted print or its locale lookup.  It takes only
-// what it can do exactly with 64-bit quotients and a 128-bit product, and
-// declines the rest, which then goes to the C library.
+// set-up for a whole formatted print.  It takes only what it can do exactly
+// with 64-bit quotients and a 128-bit product, and declines the rest, which
+// then goes to the careful conversion (quorfel_float_careful.h).
 #ifndef QUORFEL_FLOAT_H
 #define QUORFEL_FLOAT_H
 
@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "quorfel_digits.h"
+#include "quorfel_inline.h"
 
 namespace quorfel {
 namespace detail {
@@ -246,19 +247,40 @@ inline char *put_exponent(char *at, int exponent, bool upper)
     return at + n;
 }
 
+// %g's form once its digits are rounded to `significant` of them with the
+// first at `exponent`: plain when the exponent lies in -4 .. significant - 1,
+// with the decimals that keep `significant` digits, else the e form with
+// significant - 1.  A value that carries out of the plain range keeps the
+// plain form's count of decimals in glibc, which is none: 99.96 as %#.2g is
+// 1.e+02.
+struct general_form
+{
+    bool plain;
+    uint64_t decimals;
+};
+
+inline general_form general(int exponent, uint64_t significant, bool hash, bool carried)
+{
+    bool plain = exponent >= -4 && (exponent < 0 || (uint64_t)exponent < significant);
+    uint64_t decimals = plain ? significant - 1 - (uint64_t)(int64_t)exponent : significant - 1;
+    if (hash && carried && exponent >= 0 && (uint64_t)exponent == significant)
+        decimals = 0;
+    return general_form{plain, decimals};
+}
+
 // Writes the text of one e E f F g G conversion of `value` at `at`, which
 // has room for exact_float_size bytes, without padding; `sign` is '+', ' '
 // or 0 for a value that is not negative, `precision` the one in force.
-// Returns its length, or 0 to leave the conversion to the C library.
+// Returns its length, or 0 to leave the conversion to the careful one.
 inline size_t exact_float(char *at, double value, char conv, char sign, bool hash, uint64_t precision)
 {
     char lower = (char)(conv | 0x20);
     if (lower != 'e' && lower != 'f' && lower != 'g')
-        return 0; // %a is the C library's
+        return 0; // %a is the careful conversion's
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
-    // Infinities and NaN take the C library's words.
+    // Infinities and NaN take the careful conversion's words.
     if (biased == 0x7ff)
         return 0;
     uint64_t m = bits & 0xfffffffffffffu;
@@ -304,17 +326,13 @@ inline size_t exact_float(char *at, double value, char conv, char sign, bool has
         return (size_t)(put_exponent(o, exponent, upper) - at);
     }
 
-    // %g: the same digits, without an exponent when it lies in
-    // -4 .. precision - 1, and without trailing zeros unless '#' keeps them.
-    bool plain = exponent >= -4 && exponent < (int)significant;
-    unsigned decimals = plain ? (unsigned)((int)p - exponent) : p;
-    // A value that carries out of the plain range keeps the plain form's
-    // count of decimals in the C library, which is none: 99.96 as %#.2g
-    // is 1.e+02.
-    if (hash && carried && exponent == (int)significant) {
-        digits = 1;
-        decimals = 0;
-    }
+    // %g: the same digits, without an exponent in the plain range, and
+    // without trailing zeros unless '#' keeps them.
+    general_form form = general(exponent, significant, hash, carried);
+    unsigned decimals = (unsigned)form.decimals;
+    bool plain = form.plain;
+    if (QUORFEL_RARELY(!plain && decimals != p))
+        digits /= powers_of_ten[p - decimals]; // fewer decimals than digits after the first
     o = put_fixed(o, digits, decimals, hash);
     if (!hash && decimals > 0) {
         while (o[-1] == '0')

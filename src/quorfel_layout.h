@@ -16,7 +16,7 @@
 #include "quorfel_digits.h"
 #include "quorfel_directive.h"
 #include "quorfel_float.h"
-#include "quorfel_float_library.h"
+#include "quorfel_float_careful.h"
 #include "quorfel_inline.h"
 
 namespace quorfel {
@@ -188,9 +188,9 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded,
 }
 
 // The floating text, from the exact conversion into scratch or, for what it
-// declines, from the C library in place at `at` (at most `room` bytes); the
-// quick writer has no place to give (`at` null), and then leaves such a
-// conversion to the careful one by returning false.
+// declines, from the careful one in place at `at` (at most `room` bytes);
+// the quick writer has no place to give (`at` null), and then leaves such a
+// conversion to the careful writer by returning false.
 QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter_info &l, double value,
                                       char *scratch, char *at, size_t room)
 {
@@ -203,13 +203,7 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
         if (!at)
             return false;
         text = at;
-        written = render_with_c_library(at, room, d, value, length);
-        // Past the capped precision a double has only zeros left, and they
-        // lie beyond the limit; %g drops them unless '#' keeps them.  They
-        // still count in the length that the padding is measured against.
-        if (d.has_precision && d.precision > float_precision_cap && finite
-            && (d.hash || (d.letter | 0x20) != 'g'))
-            length += d.precision - float_precision_cap;
+        written = careful_float(at, room, d, value, length);
     }
     // The sign, and the 0x of %a, go ahead of any zeros.
     size_t head = written > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
@@ -231,7 +225,7 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
 }
 
 // Shapes the field of one conversion of `arg`.  Returns false only for a
-// floating conversion that needs the C library when `at` is null.
+// floating conversion that needs the careful conversion when `at` is null.
 QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &arg, char *scratch, char *at,
                                  size_t room)
 {

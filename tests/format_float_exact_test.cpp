@@ -1,4 +1,4 @@
-// The exact floating conversion against the C library's snprintf, on values
+// The floating conversions against the C library's snprintf, on values
 // chosen for where decimal conversion goes wrong: ties of the binary value,
 // roundings that carry into a new digit, the ends of the 64-bit ranges, and
 // bit patterns drawn over every exponent.
@@ -79,7 +79,7 @@ std::vector<double> hard_values()
     return v;
 }
 
-// What the C library leaves to no fast path: the far ends and the words.
+// What the exact conversion declines: the far ends and the words.
 std::vector<double> other_values()
 {
     std::vector<double> v = {DBL_MIN, DBL_MIN / 3, DBL_TRUE_MIN, 7 * DBL_TRUE_MIN, DBL_MAX, 1e300,
@@ -101,49 +101,33 @@ std::string ours(const std::string &format, double value)
     return compare::ours(format, quorfel::number_argument(value));
 }
 
-const char conversions[] = "eEfFgG";
+const char conversions[] = "eEfFgGaA";
 const char *const sign_flags[] = {"", "+", " ", "#", "+#", " #"};
 
 // Every conversion at every precision up to 20 and the default, flags in
-// turn, for values where the exact conversion must answer (up to the
-// precisions it takes) and give the C library's bytes.
+// turn, through the formatter: the exact conversion where it answers and the
+// careful one where it declines must both give the C library's bytes.
 TEST(ExactFloat, MatchesTheCLibrary)
 {
+    std::vector<double> values = hard_values();
+    std::vector<double> others = other_values();
+    values.insert(values.end(), others.begin(), others.end());
     unsigned turn = 0;
-    for (double value : hard_values()) {
+    for (double value : values) {
         for (const char *c = conversions; *c; ++c) {
             for (int precision = -1; precision <= 20; ++precision) {
-                const char *flags = sign_flags[turn++ % 6];
-                std::string format = std::string("%") + flags;
+                std::string format = std::string("%") + sign_flags[turn++ % 6];
                 if (precision >= 0)
                     format += "." + std::to_string(precision);
                 format += *c;
-                char text[quorfel::detail::exact_float_size];
-                char sign = std::strchr(flags, '+') ? '+' : std::strchr(flags, ' ') ? ' ' : 0;
-                size_t n = quorfel::detail::exact_float(text, value, *c, sign, std::strchr(flags, '#') != nullptr,
-                                                        precision < 0 ? 6 : (uint64_t)precision);
-                // Fixed point takes up to 19 decimals while the scaled value
-                // has 64 bits; e takes 17, g 18 digits, from 2^-70 to 2^64.
-                double magnitude = std::fabs(value);
-                int p = precision < 0 ? 6 : precision;
-                bool fixed = (*c | 0x20) == 'f';
-                bool expected = fixed ? p <= 19 && magnitude * std::pow(10.0, p) < 1.8e19
-                                      : p <= ((*c | 0x20) == 'g' ? 18 : 17) && magnitude < 1.8e19
-                                            && (magnitude == 0 || magnitude * std::pow(10.0, 19 - p) >= 10);
-                if (expected) {
-                    ASSERT_NE(n, 0u) << "declined \"" << format << "\" with " << value;
-                }
-                if (n != 0) {
-                    ASSERT_EQ(std::string(text, n), c_library(format, value))
-                        << "format \"" << format << "\" with " << value;
-                }
+                ASSERT_EQ(ours(format, value), c_library(format, value)) << "format \"" << format << "\" with " << value;
             }
         }
     }
 }
 
 // Through the whole formatter with widths, zeros and left justification,
-// including the values that fall back to the C library.
+// including the values that the exact conversion declines.
 TEST(ExactFloat, PaddedAsTheCLibraryPads)
 {
     static const char *const layouts[] = {"%", "%12", "%-12", "%012", "%+012", "%-+#25", "% 08", "%3"};
@@ -162,7 +146,7 @@ TEST(ExactFloat, PaddedAsTheCLibraryPads)
 }
 
 // Closer to the 999-byte limit than the exact conversion's scratch room,
-// the C library takes over; either way the result is cut at the limit.
+// the careful writer takes over; either way the result is cut at the limit.
 TEST(ExactFloat, CutAtTheLimit)
 {
     // The longest texts of each form, where the word stores reach furthest.

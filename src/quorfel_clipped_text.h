@@ -1,0 +1,53 @@
+// A text written in place as far as its room allows, with its whole length
+// counted: the careful floating conversion makes texts that may run past
+// the 999-byte limit, and the field's padding is measured against all of it.
+#ifndef QUORFEL_CLIPPED_TEXT_H
+#define QUORFEL_CLIPPED_TEXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace quorfel {
+namespace detail {
+
+class clipped_text
+{
+public:
+    clipped_text(char *at, size_t room) : at_(at), room_(room) {}
+
+    void put(char c)
+    {
+        if (length_ < room_)
+            at_[length_] = c;
+        ++length_;
+    }
+
+    void put(const char *s, size_t n)
+    {
+        if (length_ < room_)
+            memcpy(at_ + length_, s, n < room_ - length_ ? n : room_ - (size_t)length_);
+        length_ += n;
+    }
+
+    void fill(char c, uint64_t n)
+    {
+        if (length_ < room_)
+            memset(at_ + length_, c, n < room_ - length_ ? (size_t)n : room_ - (size_t)length_);
+        length_ += n;
+    }
+
+    uint64_t length() const { return length_; }
+    // The bytes stored, at most the room.
+    size_t written() const { return length_ < room_ ? (size_t)length_ : room_; }
+
+private:
+    char *at_;
+    size_t room_;
+    uint64_t length_ = 0;
+};
+
+} // namespace detail
+} // namespace quorfel
+
+#endif

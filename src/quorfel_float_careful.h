@@ -1,0 +1,58 @@
+// The floating text of what the exact conversion (quorfel_float.h)
+// declines: NaN and the infinities, %a, and e, f and g texts whose digits
+// do not fit 64 bits.  Written in place, as far as the room allows, with its
+// whole length given: a step of the layout (quorfel_layout.h), which pads
+// this text as it pads every field.  Kept out of line, so that the exact
+// conversion's usual path carries neither its code nor its frame.
+#ifndef QUORFEL_FLOAT_CAREFUL_H
+#define QUORFEL_FLOAT_CAREFUL_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "quorfel_big_decimal.h"
+#include "quorfel_clipped_text.h"
+#include "quorfel_directive.h"
+#include "quorfel_hex_float.h"
+#include "quorfel_inline.h"
+
+namespace quorfel {
+namespace detail {
+
+// Writes the text of one floating conversion of `value` at `at`, at most
+// `room` bytes and a zero after them; `length` gets the whole text's length.
+QUORFEL_NOINLINE size_t careful_float(char *at, size_t room, const directive &d, double value, uint64_t &length)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    clipped_text t(at, room);
+    // The sign of every value, NaN and -0 too.
+    if (bits >> 63)
+        t.put('-');
+    else if (d.plus)
+        t.put('+');
+    else if (d.space)
+        t.put(' ');
+    bool upper = d.letter >= 'A' && d.letter <= 'Z';
+    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
+    uint64_t fraction = bits & 0xfffffffffffffu;
+    uint64_t precision = d.has_precision ? d.precision : 6;
+    if (biased == 0x7ff)
+        t.put(fraction != 0 ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
+    else if ((d.letter | 0x20) == 'a')
+        hex_float(t, bits, upper, d.hash, d.has_precision, d.precision);
+    else if (biased != 0)
+        big_decimal_float(t, fraction | (uint64_t)1 << 52, (int)biased - 1075, d.letter, d.hash, precision);
+    else
+        big_decimal_float(t, fraction, -1074, d.letter, d.hash, precision);
+    length = t.length();
+    size_t written = t.written();
+    at[written] = '\0';
+    return written;
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif

@@ -1,0 +1,72 @@
+// The text of %a and %A in glibc's form: a leading digit of 1 for normal
+// values and 0 for zero and subnormals (whose exponent is then -1022), the
+// fraction's hex digits, and a binary exponent.  Without a precision the
+// fraction keeps its digits up to the last that is not zero; a precision
+// rounds to nearest, ties to even, and a carry raises the leading digit
+// (%.0a of 1.5 is 0x2p+0).
+#ifndef QUORFEL_HEX_FLOAT_H
+#define QUORFEL_HEX_FLOAT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "quorfel_clipped_text.h"
+#include "quorfel_digits.h"
+
+namespace quorfel {
+namespace detail {
+
+// The fraction of a double has 13 hex digits.
+constexpr unsigned fraction_nibbles = 13;
+
+// Writes the text after the sign for a finite value of these bits.
+inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, bool has_precision,
+                      uint64_t precision)
+{
+    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
+    uint64_t fraction = bits & 0xfffffffffffffu;
+    unsigned lead = biased != 0;
+    int exponent = biased != 0 ? (int)biased - 1023 : fraction != 0 ? -1022 : 0;
+    unsigned nibbles = fraction_nibbles;
+    if (!has_precision) {
+        for (; nibbles > 0 && (fraction & 0xf) == 0; --nibbles)
+            fraction >>= 4;
+    } else if (precision < fraction_nibbles) {
+        unsigned dropped = 4 * (fraction_nibbles - (unsigned)precision);
+        uint64_t rest = fraction & (((uint64_t)1 << dropped) - 1), half = (uint64_t)1 << (dropped - 1);
+        fraction >>= dropped;
+        nibbles = (unsigned)precision;
+        // The digit that stays last is the leading one when none follow it.
+        bool odd = ((nibbles > 0 ? fraction : lead) & 1) != 0;
+        if (rest > half || (rest == half && odd)) {
+            ++fraction;
+            if (fraction >> (4 * nibbles) != 0) {
+                fraction = 0;
+                ++lead;
+            }
+        }
+    }
+    const char *hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    t.put('0');
+    t.put(upper ? 'X' : 'x');
+    t.put(hex[lead]);
+    uint64_t zeros = has_precision && precision > nibbles ? precision - nibbles : 0;
+    if (nibbles > 0 || zeros > 0 || hash)
+        t.put('.');
+    char digits[fraction_nibbles];
+    for (unsigned i = nibbles; i > 0; --i, fraction >>= 4)
+        digits[i - 1] = hex[fraction & 0xf];
+    t.put(digits, nibbles);
+    t.fill('0', zeros);
+    t.put(upper ? 'P' : 'p');
+    t.put(exponent < 0 ? '-' : '+');
+    char number[digits_size];
+    char *end = number + sizeof number;
+    char *first = write_decimal(end, (uint32_t)(exponent < 0 ? -exponent : exponent));
+    t.put(first, (size_t)(end - first));
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif
