@@ -1,10 +1,9 @@
 // Reads the shared table of formatter cases.  Each line holds, separated by
 // tabs: the format, the argument kind (f: a float message, s: a symbol
-// message), the argument and the expected text.  Optional further fields
-// mark a row whose result differs and give that result: "windows:" and a
-// text under the Windows C runtime, which a build for Windows expects;
-// "float64:" and a text where a host with 64-bit floats passes the number
-// without rounding it to 32 bits first.  Lines
+// message), the argument and the expected text.  An optional further field
+// marks a row whose result differs and gives that result: "float64:" and a
+// text where a host with 64-bit floats passes the number without rounding
+// it to 32 bits first; every system gives the same bytes.  Lines
 // starting with '#' and empty lines are skipped.  Fields use C-like escapes:
 // \t \n \\ \xHH, and \{N} repeats the character after it N times (for the
 // 999-byte cases).
@@ -104,16 +103,14 @@ inline bool load(const char *path, std::vector<row> &rows, std::string &error)
         fields.push_back(line.substr(start));
         row r;
         r.line = number;
-        static const std::string windows_note = "windows:", float64_note = "float64:";
-        bool windows_noted = false, float64_noted = false, notes_ok = true;
-        std::string windows_expected, float64_expected;
-        // Each note at most once.
+        static const std::string float64_note = "float64:";
+        bool float64_noted = false, notes_ok = true;
+        std::string float64_expected;
+        // The note at most once.
         for (size_t i = 4; i < fields.size(); ++i) {
             const std::string &note = fields[i];
             bool read = false;
-            if (!windows_noted && !note.compare(0, windows_note.size(), windows_note))
-                read = windows_noted = unescape(note.substr(windows_note.size()), windows_expected);
-            else if (!float64_noted && !note.compare(0, float64_note.size(), float64_note))
+            if (!float64_noted && !note.compare(0, float64_note.size(), float64_note))
                 read = float64_noted = unescape(note.substr(float64_note.size()), float64_expected);
             notes_ok = notes_ok && read;
         }
@@ -125,10 +122,6 @@ inline bool load(const char *path, std::vector<row> &rows, std::string &error)
             break;
         }
         r.kind = fields[1][0];
-#if defined(_WIN32)
-        if (windows_noted)
-            r.expected = windows_expected;
-#endif
         r.float64_expected = float64_noted ? float64_expected : r.expected;
         rows.push_back(r);
     }

@@ -21,7 +21,7 @@ public:
     // Flags, width, precision, a length modifier and the conversion, with a
     // little literal text around it.  The zero flag is left out for s and c,
     // whose zero fill is ours rather than the C library's.
-    std::string draw(const char *conversions, bool lengths)
+    std::string draw(const char *conversions, bool lengths, bool long_precisions = false)
     {
         const char *conv_set = conversions;
         char conv = conv_set[pick(std::strlen(conv_set))];
@@ -40,7 +40,9 @@ public:
             f += std::to_string(pick(30));
         if (pick(2)) {
             f += '.';
-            if (pick(6))
+            if (long_precisions && pick(3) == 0)
+                f += std::to_string(19 + pick(1082)); // past the exact conversion, up to 1100
+            else if (pick(6))
                 f += std::to_string(pick(25));
         }
         if (lengths && conv != 's' && conv != 'c') {
@@ -82,6 +84,19 @@ public:
             return f;
         }
         }
+    }
+
+    // Any bit pattern, and now and then the values at the ends of the range.
+    double wide_real()
+    {
+        static const double special[] = {0.0, -0.0, 5e-324, 2.2250738585072009e-308, 2.2250738585072014e-308,
+            1.7976931348623157e308, 1e308, -1e-300, 0.5, 1.5, 9.5};
+        if (pick(8) == 0)
+            return special[pick(11)];
+        uint64_t bits = (uint64_t)rng_() << 32 | rng_();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
     }
 
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
@@ -129,13 +144,35 @@ TEST(FormatDifferential, TextConversion)
     }
 }
 
+// The C library's text cut at the limit, as a result is (floating texts are
+// ASCII, so no character is split).
+std::string floating_reference(const std::string &format, double value)
+{
+    return reference(format, value).substr(0, quorfel::output_limit);
+}
+
+// As a single-precision host hands numbers over, and with precisions from
+// 19 to 1100, past what the exact conversion takes.
 TEST(FormatDifferential, FloatingConversions)
 {
     format_source src(1234);
     for (int i = 0; i < 100000; ++i) {
-        std::string f = src.draw("eEfFgGaA", false);
+        std::string f = src.draw("eEfFgGaA", false, true);
         float v = src.real();
-        ASSERT_EQ(ours(f, quorfel::number_argument(v)), reference(f, (double)v))
+        ASSERT_EQ(ours(f, quorfel::number_argument(v)), floating_reference(f, (double)v))
+            << "format \"" << f << "\" with " << v;
+    }
+}
+
+// As a double-precision host hands them over: every bit pattern, subnormals,
+// NaN of either sign and the largest values among them.
+TEST(FormatDifferential, DoubleFloatingConversions)
+{
+    format_source src(4321);
+    for (int i = 0; i < 100000; ++i) {
+        std::string f = src.draw("eEfFgGaA", false, true);
+        double v = src.wide_real();
+        ASSERT_EQ(ours(f, quorfel::number_argument(v)), floating_reference(f, v))
             << "format \"" << f << "\" with " << v;
     }
 }

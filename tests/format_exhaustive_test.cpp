@@ -99,4 +99,34 @@ TEST(FormatExhaustive, EveryShortFormat)
     EXPECT_GT(compared, 10000u) << "of " << formats << " formats";
 }
 
+// Single-precision values as the host hands them over, at a stride that
+// meets every exponent and many significands of each: %a in both cases and
+// with a rounding precision, and precisions long enough to show every digit.
+TEST(FormatExhaustive, Float32Patterns)
+{
+    struct sweep
+    {
+        const char *format;
+        uint32_t stride;
+    };
+    const sweep sweeps[] = {{"%a", 4099}, {"%.2A", 4099}, {"%#.0a", 4099}, {"%.1100f", 65537}, {"%.1100e", 65537},
+        {"%#.1100g", 65537}};
+    for (const sweep &s : sweeps) {
+        int failed = 0;
+        for (uint64_t bits = 0; bits <= UINT32_MAX && failed < 5; bits += s.stride) {
+            uint32_t pattern = (uint32_t)bits;
+            float f;
+            std::memcpy(&f, &pattern, sizeof f);
+            char ours[quorfel::output_size], expected[quorfel::output_size];
+            quorfel_test::format(ours, s.format, quorfel::number_argument(f));
+            well_defined::reference(expected, s.format, quorfel::number_argument(f), well_defined::kind::real);
+            if (std::strcmp(ours, expected) != 0) {
+                ++failed;
+                ADD_FAILURE() << "format \"" << s.format << "\" with float bits 0x" << std::hex << pattern << std::dec
+                              << ": got \"" << ours << "\", glibc gives \"" << expected << "\"";
+            }
+        }
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The module file exports only its setup function and needs nothing at run
-# time but the host and the C library: no C++ runtime, no allocator.
+# time but the host and the C library's memory and string functions: no C++
+# runtime, no allocator, no formatted print.
 # usage: module_symbols_test.sh NM READELF MODULE
 nm=$1
 readelf=$2
@@ -27,6 +28,15 @@ undefined=$(symbols --undefined-only) || fail "nm --undefined-only failed"
 forbidden=$(grep -E '^(_Zn|_Zd|__cxa_|__gxx_personality|_Unwind_|malloc$|calloc$|realloc$|free$)' <<<"$undefined" |
     grep -vx '__cxa_finalize')
 [ -z "$forbidden" ] || fail "needs from the runtime: $(echo $forbidden)"
+
+# What comes from the C library carries its version (memcpy@GLIBC_2.14): the
+# memory and string functions, the stack guard where the compiler adds it,
+# and the start files' __cxa_finalize.
+c_library=$("$nm" -D --undefined-only "$module" | awk '$NF ~ /@/ { sub(/@.*/, "", $NF); print $NF }') ||
+    fail "nm --undefined-only failed"
+refused=$(grep -vxE 'memcpy|memmove|memset|memcmp|strlen|strnlen|strchr|__stack_chk_fail|__stack_chk_guard|__cxa_finalize' \
+    <<<"$c_library")
+[ -z "$refused" ] || fail "takes from the C library more than memory and string functions: $(echo $refused)"
 
 needed=$("$readelf" -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 others=$(grep -vx 'libc.so.6' <<<"$needed")
