@@ -79,6 +79,10 @@ make_wrong() {
     mkdir -p "$tmp/rt"
     sed 's/dyld_stub_binder/dyld_stub_binder, ___muldc3/' "$root/cmake/macos/libSystem.tbd" >"$tmp/rt/libSystem.tbd"
     relink "$1" "s|-L$root/cmake/macos|-L$tmp/rt|; s|\$| -Wl,-u,___muldc3|" ;;
+  formatted-print)
+    mkdir -p "$tmp/print"
+    sed 's/dyld_stub_binder/dyld_stub_binder, _snprintf/' "$root/cmake/macos/libSystem.tbd" >"$tmp/print/libSystem.tbd"
+    relink "$1" "s|-L$root/cmake/macos|-L$tmp/print|; s|\$| -Wl,-u,_snprintf|" ;;
   too-new) relink "$1" "s|-mmacosx-version-min=10.13|-mmacosx-version-min=12.0|" ;;
   unsigned) relink "$1" "s|\$| -Wl,-no_adhoc_codesign|" ;;
   tampered) patched "$1" $(($(slice ARM64) + 4096)) $((0xd503201f)) ;; # a nop in the code
@@ -94,10 +98,11 @@ declare -A fault=(
   [host-linked]="x86_64 slice leaves for lookup at load: nothing"
   [c++-runtime]="x86_64 slice needs /usr/lib/libc++.1.dylib /usr/lib/libSystem.B.dylib"
   [runtime-helper]="x86_64 slice calls runtime helpers: ___muldc3"
+  [formatted-print]="x86_64 slice takes from the C library: _snprintf"
   [too-new]="x86_64 slice needs macOS 12.0, newer than 10.13"
   [unsigned]="arm64 slice is not signed"
   [tampered]="arm64 page 1 does not match its signed hash")
-order=(one-slice dylib chained extra-export host-linked c++-runtime runtime-helper too-new unsigned tampered)
+order=(one-slice dylib chained extra-export host-linked c++-runtime runtime-helper formatted-print too-new unsigned tampered)
 
 passed=0 failed=0
 good_says=$("$check" "$good") || { echo "the good module fails: $good_says"; failed=1; }

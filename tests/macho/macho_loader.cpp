@@ -9,7 +9,6 @@
 #include "m_pd.h"
 
 #include <dlfcn.h>
-#include <langinfo.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -104,13 +103,6 @@ uint32_t big_endian(const uint8_t *p)
 // glibc keeps its stack guard in thread storage on x86_64 and exports none.
 uintptr_t stack_chk_guard = 0x2f8a5c3e9d17b604u;
 
-// macOS numbers nl_langinfo's items its own way; the module asks for the
-// decimal point alone (RADIXCHAR, 50 there).
-const char *apple_nl_langinfo(int item)
-{
-    return item == 50 ? nl_langinfo(RADIXCHAR) : "";
-}
-
 [[noreturn]] void stub_binder()
 {
     fputs("macho loader: a lazy bind was left for dyld_stub_binder\n", stderr);
@@ -122,67 +114,6 @@ const char *apple_nl_langinfo(int item)
 // stack slot, named ones in registers.  A function of ours with eight
 // register parameters finds slot 0, 1, ... as its ninth, tenth, ...
 typedef uint64_t reg;
-
-// One conversion of fmt, from '%' up to and including its letter.
-const char *conversion_end(const char *p)
-{
-    for (++p; *p; ++p)
-        if (strchr("diouxXcsaAeEfFgGp%", *p))
-            return p + 1;
-    return p;
-}
-
-// One piece of a format, plain text or one conversion, written with the
-// slot's bits as the type its conversion takes.
-int write_piece(char *at, size_t room, std::string piece, uint64_t slot)
-{
-    char conv = piece.back();
-    if (piece[0] != '%' || conv == '%')
-        return snprintf(at, room, piece.c_str(), 0);
-    // Apple's long double is a double.
-    size_t l = piece.find('L');
-    if (l != std::string::npos)
-        piece.erase(l, 1);
-    if (strchr("aAeEfFgG", conv)) {
-        double d;
-        memcpy(&d, &slot, sizeof d);
-        return snprintf(at, room, piece.c_str(), d);
-    }
-    if (conv == 's' || conv == 'p')
-        return snprintf(at, room, piece.c_str(), reinterpret_cast<void *>(slot));
-    if (piece.find_first_of("ljzt") != std::string::npos)
-        return snprintf(at, room, piece.c_str(), (long long)slot);
-    return snprintf(at, room, piece.c_str(), (int)slot);
-}
-
-// snprintf, its conversions' arguments read from the slots one by one.
-int apple_snprintf(char *buf, size_t n, const char *fmt, reg, reg, reg, reg, reg,
-    uint64_t s0, uint64_t s1, uint64_t s2, uint64_t s3)
-{
-    const uint64_t slots[] = {s0, s1, s2, s3};
-    size_t next = 0, total = 0;
-    if (n)
-        buf[0] = '\0';
-    for (const char *p = fmt; *p;) {
-        const char *end = *p == '%' ? conversion_end(p) : strchrnul(p, '%');
-        std::string piece(p, end);
-        p = end;
-        uint64_t slot = 0;
-        if (piece[0] == '%' && piece.back() != '%') {
-            if (next == sizeof slots / sizeof slots[0]) {
-                fputs("macho loader: snprintf with more arguments than the shim reads\n", stderr);
-                abort();
-            }
-            slot = slots[next++];
-        }
-        int produced = write_piece(total < n ? buf + total : nullptr, total < n ? n - total : 0,
-            piece, slot);
-        if (produced < 0)
-            return produced;
-        total += (size_t)produced;
-    }
-    return (int)total;
-}
 
 // class_new: the argument types after the first, closed by 0, are slots.
 t_class *apple_class_new(t_symbol *name, t_newmethod newmethod, t_method freemethod,
@@ -208,10 +139,8 @@ struct shim
 
 const shim shims[] = {
     {"__stack_chk_guard", &stack_chk_guard},
-    {"nl_langinfo", reinterpret_cast<void *>(apple_nl_langinfo)},
     {"dyld_stub_binder", reinterpret_cast<void *>(stub_binder)},
 #if defined(__aarch64__)
-    {"snprintf", reinterpret_cast<void *>(apple_snprintf)},
 #if PD_FLOATSIZE == 64
     {"class_new64", reinterpret_cast<void *>(apple_class_new)},
 #else

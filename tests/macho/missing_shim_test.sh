@@ -9,13 +9,13 @@ slice=$1 floatsize=$2 module=$3 cases=$4
 shift 4
 
 # What this C library lacks or does differently from libSystem.
-shims=(dyld_stub_binder nl_langinfo)
+shims=(dyld_stub_binder)
 if [ "$slice" = x86_64 ]; then
   shims+=(__stack_chk_guard)
 else
   # Apple's arm64 calls pass variadic arguments on the stack.
   [ "$floatsize" = 64 ] && class_new=class_new64 || class_new=class_new
-  shims+=(snprintf "$class_new")
+  shims+=("$class_new")
 fi
 
 passed=0 failed=0
