@@ -145,7 +145,9 @@ template <class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
     directive d;
-    bool has_width = false;
+    // Past the flags and the width: a precision alone (.N, as in %.2f) has
+    // neither to read.
+    bool past_width = *p == '.';
     if (is_digit(*p)) {
         // A position such as 1$ means nothing with one argument; other
         // digits are the width, unless a zero flag leads them.
@@ -156,10 +158,10 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
         } else if (*p != '0') {
             d.width = n;
             p = q;
-            has_width = true;
+            past_width = true;
         }
     }
-    if (!has_width) {
+    if (!past_width) {
         for (;; ++p) {
             switch (*p) {
             case '-': d.minus = true; continue;

@@ -268,62 +268,76 @@ inline general_form general(int exponent, uint64_t significant, bool hash, bool 
     return general_form{plain, decimals};
 }
 
-// Writes the text of one e E f F g G conversion of `value` at `at`, which
-// has room for exact_float_size bytes, without padding; `sign` is '+', ' '
-// or 0 for a value that is not negative, `precision` the one in force.
-// Returns its length, or 0 to leave the conversion to the careful one.
-inline size_t exact_float(char *at, double value, char conv, char sign, bool hash, uint64_t precision)
+// A floating text and how much of it goes ahead of any zeros: the sign.
+struct float_text
 {
-    char lower = (char)(conv | 0x20);
-    if (lower != 'e' && lower != 'f' && lower != 'g')
-        return 0; // %a is the careful conversion's
+    size_t length; // 0: declined
+    size_t head;
+};
+
+// A finite double as m * 2^e, its sign written at `at` ('-' for every
+// negative value, -0 too, else `sign` if not 0); returns false for NaN and
+// the infinities, whose words are the careful conversion's.
+QUORFEL_ALWAYS_INLINE bool split(double value, char sign, char *at, uint64_t &m, int &e, size_t &head)
+{
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
-    // Infinities and NaN take the careful conversion's words.
     if (biased == 0x7ff)
-        return 0;
-    uint64_t m = bits & 0xfffffffffffffu;
-    int e = -1074;
+        return false;
+    m = bits & 0xfffffffffffffu;
+    e = -1074;
     if (biased != 0) {
         m |= (uint64_t)1 << 52;
         e = (int)biased - 1075;
     }
+    char c = bits >> 63 ? '-' : sign;
+    *at = c;
+    head = c != 0;
+    return true;
+}
 
-    char *o = at;
-    if (bits >> 63)
-        *o++ = '-'; // also for -0 and negatives that round to zero
-    else if (sign)
-        *o++ = sign;
+// The text of %f and %F; see exact_float.
+inline float_text exact_fixed(char *at, double value, char sign, bool hash, uint64_t precision)
+{
+    uint64_t m;
+    int e;
+    size_t head;
+    // 10^precision must have a 64-bit form.
+    if (precision > 19 || !split(value, sign, at, m, e, head))
+        return float_text{0, 0};
+    unsigned p = (unsigned)precision;
+    uint64_t n = 0;
+    scaled x;
+    if (m != 0 && !(scale_up(m, e, p, x) && round_nearest(x, n)))
+        return float_text{0, 0};
+    return float_text{(size_t)(put_fixed(at + head, n, p, hash) - at), head};
+}
+
+// The text of %e, %E, %g and %G; see exact_float.
+inline float_text exact_scientific(char *at, double value, char conv, char sign, bool hash, uint64_t precision)
+{
+    char lower = (char)(conv | 0x20);
     bool upper = conv != lower;
-
-    if (lower == 'f') {
-        // 10^precision must have a 64-bit form.
-        if (precision > 19)
-            return 0;
-        unsigned p = (unsigned)precision;
-        uint64_t n = 0;
-        scaled x;
-        if (m != 0 && !(scale_up(m, e, p, x) && round_nearest(x, n)))
-            return 0;
-        return (size_t)(put_fixed(o, n, p, hash) - at);
-    }
-
     // %g's precision counts significant digits, at least one.
     unsigned significant = lower == 'g' && precision == 0 ? 1 : (unsigned)precision;
     unsigned p = lower == 'g' ? significant - 1 : significant;
     // A whole part of p + 2 digits must fit in 64 bits (and a precision
     // past that must not wrap in the casts above).
-    if (precision > 18 || p > 17)
-        return 0;
+    uint64_t m;
+    int e;
+    size_t head;
+    if (precision > 18 || p > 17 || !split(value, sign, at, m, e, head))
+        return float_text{0, 0};
+    char *o = at + head;
     uint64_t digits = 0;
     int exponent = 0;
     bool carried = false;
     if (m != 0 && !significant_digits(m, e, p, digits, exponent, carried))
-        return 0;
+        return float_text{0, 0};
     if (lower == 'e') {
         o = put_fixed(o, digits, p, hash);
-        return (size_t)(put_exponent(o, exponent, upper) - at);
+        return float_text{(size_t)(put_exponent(o, exponent, upper) - at), head};
     }
 
     // %g: the same digits, without an exponent in the plain range, and
@@ -342,7 +356,23 @@ inline size_t exact_float(char *at, double value, char conv, char sign, bool has
     }
     if (!plain)
         o = put_exponent(o, exponent, upper);
-    return (size_t)(o - at);
+    return float_text{(size_t)(o - at), head};
+}
+
+// Writes the text of one e E f F g G conversion of `value` at `at`, which
+// has room for exact_float_size bytes, without padding.  Declines (a length
+// of 0) what it cannot do exactly, which the careful conversion then does.
+// `sign` is '+', ' ' or 0 for a value that is not negative, `precision` the
+// one in force.
+QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, char sign, bool hash,
+                                             uint64_t precision)
+{
+    char lower = (char)(conv | 0x20);
+    if (lower == 'f')
+        return exact_fixed(at, value, sign, hash, precision);
+    if (lower == 'e' || lower == 'g')
+        return exact_scientific(at, value, conv, sign, hash, precision);
+    return float_text{0, 0}; // %a is the careful conversion's
 }
 
 } // namespace detail

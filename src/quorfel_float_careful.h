@@ -21,8 +21,10 @@ namespace quorfel {
 namespace detail {
 
 // Writes the text of one floating conversion of `value` at `at`, at most
-// `room` bytes and a zero after them; `length` gets the whole text's length.
-QUORFEL_NOINLINE size_t careful_float(char *at, size_t room, const directive &d, double value, uint64_t &length)
+// `room` bytes and a zero after them; `length` gets the whole text's length
+// and `head` that of its sign and, for a number in %a, its 0x.
+QUORFEL_NOINLINE size_t careful_float(char *at, size_t room, const directive &d, double value, uint64_t &length,
+                                      size_t &head)
 {
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
@@ -34,21 +36,26 @@ QUORFEL_NOINLINE size_t careful_float(char *at, size_t room, const directive &d,
         t.put('+');
     else if (d.space)
         t.put(' ');
+    head = (size_t)t.length();
     bool upper = d.letter >= 'A' && d.letter <= 'Z';
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
     uint64_t fraction = bits & 0xfffffffffffffu;
     uint64_t precision = d.has_precision ? d.precision : 6;
-    if (biased == 0x7ff)
+    if (biased == 0x7ff) {
         t.put(fraction != 0 ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
-    else if ((d.letter | 0x20) == 'a')
+    } else if ((d.letter | 0x20) == 'a') {
+        head += 2;
         hex_float(t, bits, upper, d.hash, d.has_precision, d.precision);
-    else if (biased != 0)
+    } else if (biased != 0) {
         big_decimal_float(t, fraction | (uint64_t)1 << 52, (int)biased - 1075, d.letter, d.hash, precision);
-    else
+    } else {
         big_decimal_float(t, fraction, -1074, d.letter, d.hash, precision);
+    }
     length = t.length();
     size_t written = t.written();
     at[written] = '\0';
+    // What the room holds of the head.
+    head = head < written ? head : written;
     return written;
 }
 

@@ -191,36 +191,29 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded,
 // declines, from the careful one in place at `at` (at most `room` bytes);
 // the quick writer has no place to give (`at` null), and then leaves such a
 // conversion to the careful writer by returning false.
-QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter_info &l, double value,
-                                      char *scratch, char *at, size_t room)
+QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
+                                      size_t room)
 {
-    bool finite = isfinite(value);
     char *text = scratch;
-    uint64_t length = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
-                                  d.has_precision ? d.precision : 6);
-    size_t written = (size_t)length;
+    float_text exact = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
+                                   d.has_precision ? d.precision : 6);
+    uint64_t length = exact.length;
+    size_t head = exact.head;
     if (length == 0) {
         if (!at)
             return false;
         text = at;
-        written = careful_float(at, room, d, value, length);
-    }
-    // The sign, and the 0x of %a, go ahead of any zeros.
-    size_t head = written > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
-    if (l.base == 16 && finite && written >= head + 2)
-        head += 2;
-    if (text == at) {
+        careful_float(at, room, d, value, length, head);
         for (size_t i = 0; i < head; ++i)
             f.head |= (uint32_t)(unsigned char)text[i] << 8 * i;
     } else if (head != 0) {
-        memcpy(&f.head, text, sizeof f.head); // scratch has the bytes past a short text
-        f.head &= 0xffffffffu >> (32 - 8 * head);
+        f.head = (uint32_t)(unsigned char)text[0];
     }
     f.head_len = head;
     f.body = text + head;
     f.body_len = length - head;
     // Infinities and NaN are padded with spaces.
-    pad(f, d, finite);
+    pad(f, d, isfinite(value));
     return true;
 }
 
@@ -250,7 +243,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         text_field(f, d, decimal_text(arg.integer, scratch));
         return true;
     default:
-        return real_field(f, d, l, arg.real, scratch, at, room);
+        return real_field(f, d, arg.real, scratch, at, room);
     }
 }
 
