@@ -177,6 +177,84 @@ inline size_t exp_5_1(char *buf, const input &in)
     return 7;
 }
 
+// Fixed point with three decimals, as fixed_2.
+inline size_t fixed_3(char *buf, const input &in)
+{
+    uint64_t thousandths = (uint64_t)llround(in.number * 1000.0);
+    char *p = put_decimal(buf, (uint32_t)(thousandths / 1000));
+    *p++ = '.';
+    unsigned frac = (unsigned)(thousandths % 1000);
+    *p++ = (char)('0' + frac / 100);
+    memcpy(p, pairs + (frac % 100) * 2, 2);
+    p[2] = '\0';
+    return (size_t)(p + 2 - buf);
+}
+
+// The n (up to 9) significant digits of a value between 1 and 1e9 as a
+// float carries it, rounded to nearest, ties to even, and the exponent of the
+// first.  Exact: such a value times a power of ten up to 10^8 needs at most
+// 51 bits, and one of 2^24 or more is a whole number.
+inline uint32_t significant_digits(double v, int n, int &e)
+{
+    static const uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+        1000000000, 10000000000};
+    e = 0;
+    while (e < 9 && v >= (double)powers[e + 1])
+        ++e;
+    uint64_t digits;
+    if (n - 1 >= e) {
+        digits = (uint64_t)nearbyint(v * (double)powers[n - 1 - e]);
+    } else {
+        uint64_t whole = (uint64_t)v, unit = powers[e - (n - 1)];
+        digits = whole / unit;
+        uint64_t rest = whole % unit;
+        digits += rest * 2 > unit || (rest * 2 == unit && (digits & 1));
+    }
+    if (digits >= powers[n]) {
+        digits /= 10;
+        ++e;
+    }
+    return (uint32_t)digits;
+}
+
+// %e: six decimals and a two-digit exponent, for values between 1 and 1e9.
+inline size_t exp_6(char *buf, const input &in)
+{
+    int e;
+    uint32_t digits = significant_digits(in.number, 7, e);
+    buf[0] = (char)('0' + digits / 1000000);
+    buf[1] = '.';
+    uint32_t rest = digits % 1000000;
+    for (int i = 7; i >= 2; --i, rest /= 10)
+        buf[i] = (char)('0' + rest % 10);
+    memcpy(buf + 8, "e+", 2);
+    memcpy(buf + 10, pairs + e * 2, 2);
+    buf[12] = '\0';
+    return 12;
+}
+
+// %g: six significant digits without trailing zeros, for values between 1
+// and 1e5 (all in the plain form).
+inline size_t general_6(char *buf, const input &in)
+{
+    int e;
+    uint32_t digits = significant_digits(in.number, 6, e);
+    char six[6];
+    for (int i = 5; i >= 0; --i, digits /= 10)
+        six[i] = (char)('0' + digits % 10);
+    int last = 5;
+    while (last > e && six[last] == '0')
+        --last;
+    char *p = buf;
+    for (int i = 0; i <= last; ++i) {
+        *p++ = six[i];
+        if (i == e && i < last)
+            *p++ = '.';
+    }
+    *p = '\0';
+    return (size_t)(p - buf);
+}
+
 // The long case: 896 bytes of literal text and a four-digit count.
 constexpr size_t long_literal = 896;
 
@@ -227,6 +305,16 @@ inline void fill_reals(format_case &c, double lo, double hi, uint32_t seed)
     }
 }
 
+// Values as a double-precision host passes them on, any value between lo
+// and hi.
+inline void fill_doubles(format_case &c, double lo, double hi, uint32_t seed)
+{
+    for (unsigned i = 0; i < input_count; ++i) {
+        double t = (double)(next_random(seed) % 1000000) / 1000000.0;
+        c.inputs[i].number = lo * pow(hi / lo, t);
+    }
+}
+
 inline const char *long_format()
 {
     static char f[hand::long_literal + 3];
@@ -235,7 +323,7 @@ inline const char *long_format()
     return f;
 }
 
-constexpr unsigned case_count = 12;
+constexpr unsigned case_count = 19;
 
 // Built once; formats live in writable storage so that no compiler sees them
 // as constants and specialises the formatter for them.
@@ -265,6 +353,15 @@ inline format_case *cases()
         {"fixed_2", "%.2f", kind::real, hand::fixed_2},
         {"exp_5_1", "%5.1e", kind::real, hand::exp_5_1},
         {"long_900", nullptr, kind::integer, hand::long_900},
+        {"fixed_3", "%.3f", kind::real, hand::fixed_3},
+        {"general", "%g", kind::real, hand::general_6},
+        {"exp_6", "%e", kind::real, hand::exp_6},
+        // The longest texts, through the big-decimal path and %a, which
+        // nothing but a general conversion makes (no hand-written way).
+        {"fixed_1100_3e38", "%.1100f", kind::real, nullptr},
+        {"fixed_1e308", "%f", kind::real, nullptr},
+        {"fixed_1074_tiny", "%.1074f", kind::real, nullptr},
+        {"hex_20", "%.20a", kind::real, nullptr},
     };
     for (unsigned i = 0; i < case_count; ++i) {
         format_case &c = all[i];
@@ -290,6 +387,16 @@ inline format_case *cases()
     fill_reals(all[9], 0.01, 1000.0, 8);
     fill_reals(all[10], 1.0, 1e9, 9);
     fill_integers(all[11], 1000, 9999, 10);
+    fill_reals(all[12], 0.01, 1000.0, 11);
+    fill_reals(all[13], 1.0, 1e5, 12);
+    fill_reals(all[14], 1.0, 1e9, 13);
+    fill_reals(all[15], 1e38, 3.4e38, 14);
+    // As the double-precision host passes them.
+    fill_doubles(all[16], 1e307, 1.7e308, 15);
+    uint32_t seed = 17;
+    for (unsigned i = 0; i < input_count; ++i)
+        all[17].inputs[i].number = 4.9406564584124654e-324 * (1 + next_random(seed) % 1000000); // subnormals
+    fill_doubles(all[18], 1e-300, 1e300, 16);
     ready = true;
     return all;
 }
@@ -317,21 +424,27 @@ __attribute__((noinline)) inline size_t run_snprintf(char (&buf)[quorfel::output
 }
 #pragma GCC diagnostic pop
 
+// Only for cases that have a hand-written way.
 __attribute__((noinline)) inline size_t run_hand(char (&buf)[quorfel::output_size],
     const format_case &c, const input &in)
 {
     return c.hand(buf, in);
 }
 
-// All three must give the same bytes for every input, or the timings
-// compare different work.  Returns the first case that disagrees, or null.
+// All three must give the same bytes for every input (ours and snprintf's cut
+// at the limit, as a result is), or the timings compare different work.
+// Returns the first case that disagrees, or null.
 inline const format_case *first_disagreement()
 {
     char a[quorfel::output_size], b[quorfel::output_size], h[quorfel::output_size];
     for (unsigned i = 0; i < case_count; ++i) {
         const format_case &c = cases()[i];
         for (const input &in : c.inputs) {
-            size_t na = run_ours(a, c, in), nb = run_snprintf(b, c, in), nh = run_hand(h, c, in);
+            size_t na = run_ours(a, c, in), nb = run_snprintf(b, c, in);
+            nb = nb < quorfel::output_limit ? nb : quorfel::output_limit;
+            size_t nh = c.hand ? run_hand(h, c, in) : nb;
+            if (!c.hand)
+                memcpy(h, b, nb);
             if (na != nb || nb != nh || memcmp(a, b, na) != 0 || memcmp(b, h, nb) != 0) {
                 fprintf(stderr, "%s: ours \"%s\", snprintf \"%s\", hand \"%s\"\n", c.id, a, b, h);
                 return &c;

@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     for (unsigned i = 0; i < bench::case_count; ++i) {
         const bench::format_case *c = &bench::cases()[i];
         for (const bench::way &way : bench::ways) {
+            if (way.fn == bench::run_hand && !c->hand)
+                continue;
             std::string name = std::string(c->id) + "/" + way.name;
             benchmark::RegisterBenchmark(name.c_str(), run, c, way.fn);
         }

@@ -35,6 +35,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "unknown way or case\n");
         return 2;
     }
+    // A case without a hand-written way counts nothing for it.
+    if (fn == bench::run_hand && !c->hand)
+        return 0;
     // A pass outside the counted loop, so that lazy symbol binding and
     // first-touch costs are not charged to it.
     char buf[quorfel::output_size];

@@ -19,12 +19,16 @@ INTEGER_AIM = 0.15
 HAND_LIMIT = 1.5       # ours / hand-written
 FLOAT_LIMIT = 1.10     # ours / snprintf for floating cases
 
-FLOAT_CASES = {"fixed_2", "exp_5_1"}
+FLOAT_CASES = {"fixed_2", "exp_5_1", "fixed_3", "general", "exp_6"}
+# Floating cases: at most this share of the fastest peer's instructions (aim 0.35).
+PEER_FLOAT_LIMIT = 0.5
+# The longest texts (the big-decimal path and %a): no slower than snprintf.
+WORST_CASES = {"fixed_1100_3e38", "fixed_1e308", "fixed_1074_tiny", "hex_20"}
 # Against the formatter before its restructuring (bench/before.txt): per case
 # at most this many times its instructions, and no more on their geometric mean.
 BEFORE_LIMIT = 1.2
-# Frames only a locale whose decimal point is not '.' reaches.
-RARE_FRAMES = ("render_with_foreign_point",)
+# Frames only the conversions that the exact one declines reach.
+RARE_FRAMES = ("careful_float",)
 WAYS = ("ours", "snprintf", "hand")
 # The general-purpose printf implementations, timed beside ours (speed only).
 PEERS = ("snprintf", "stb", "fmt")
@@ -202,9 +206,13 @@ def main():
               "Only their speed is compared, never their bytes: stb_sprintf's floating text is not "
               "glibc's. Each ratio is ours over the fastest peer of that case, by instructions "
               "and by time separately.\n")
+    md.append(f"Targets: floating cases at most {PEER_FLOAT_LIMIT} × the fastest peer's instructions "
+              "(aim 0.35); the longest texts (`%.1100f` of values near 3e38; and, as the double-precision "
+              "host passes them, `%f` of values up to the largest double, `%.1074f` of subnormals, `%.20a`) "
+              "no slower than snprintf, by instructions and by time.\n")
     md.append("| case | format | ours instr | snprintf instr | stb instr | fmt instr | ours/fastest instr | "
-              "ours ns | snprintf ns | stb ns | fmt ns | ours/fastest ns |")
-    md.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+              "ours ns | snprintf ns | stb ns | fmt ns | ours/fastest ns | within target |")
+    md.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
     for cid, fmt in cases:
         ir = {w: instr.get((cid, w)) for w in ("ours",) + PEERS}
         t = {w: times.get(f"{cid}/{w}") for w in ("ours",) + PEERS}
@@ -217,8 +225,17 @@ def main():
             best = min((w for w in PEERS if values[w] is not None), key=lambda w: values[w], default=None)
             return cells + [f"{ratio} ({best})" if best else ratio]
 
-        md.append(f"| {cid} | `{fmt.replace('|', chr(92) + '|')}` | " + " | ".join(row(ir) + row(t)) + " |")
-    md.append("")
+        if cid in FLOAT_CASES and ir["ours"] is not None:
+            known = [ir[w] for w in PEERS if ir[w] is not None]
+            target = verdict(bool(known) and ir["ours"] <= PEER_FLOAT_LIMIT * min(known))
+        elif cid in WORST_CASES and None not in (ir["ours"], ir["snprintf"], t["ours"], t["snprintf"]):
+            target = verdict(ir["ours"] <= ir["snprintf"] and t["ours"] <= t["snprintf"])
+        else:
+            target = ""
+        md.append(f"| {cid} | `{fmt.replace('|', chr(92) + '|')}` | " + " | ".join(row(ir) + row(t)) + f" | {target} |")
+    md.append("\nstb_sprintf is quickest on the longest texts because it does not work out their digits: "
+              "it stops after some 17 significant digits and fills the rest with zeros. The worst cases "
+              "are held to snprintf, which, like ours, gives every digit exactly.\n")
 
     earlier = before(Path(__file__).parent / "before.txt")
     md.append("## Against the formatter before its restructuring\n")
@@ -281,13 +298,15 @@ def main():
     md.append("From `-fstack-usage` and `-fcallgraph-info=su` on the module (Release flags). "
               "Own frame of each method, and the deepest chain of the module's own frames below it; "
               "what the C library and the host use below that is not counted.\n")
-    md.append("| method | own frame | deepest chain, decimal point '.' | deepest chain, any locale | that chain |")
+    md.append("| method | own frame | deepest chain, exact conversion | deepest chain, any conversion | that chain |")
     md.append("|---|---:|---:|---:|---|")
     for name, own, usual, total, chain in entries:
         path = " → ".join(f"{short_name(n)} {s}" for n, s in chain)
         md.append(f"| {name} | {own} | {usual} | {total} | {path} |")
-    md.append("\nIn bytes. A locale whose decimal point is not '.' (a host may set one) has the "
-              f"floating text made in scratch space first ({', '.join(RARE_FRAMES)}).\n")
+    md.append("\nIn bytes. The floating conversions that the exact one declines (NaN, infinities, %a, "
+              "digits past 64 bits) go through the careful conversion, whose base-10^9 limbs lie on "
+              f"the stack ({', '.join(RARE_FRAMES)} and below). The module calls nothing of the C "
+              "library below these frames but its memory and string functions.\n")
     md.append("Every frame of the module:\n")
     md.append("| function | bytes |")
     md.append("|---|---:|")
