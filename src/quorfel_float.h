@@ -275,9 +275,12 @@ struct float_text
     size_t head;
 };
 
-// A finite double as m * 2^e, its sign written at `at` ('-' for every
-// negative value, -0 too, else `sign` if not 0); returns false for NaN and
-// the infinities, whose words are the careful conversion's.
+// The sign a value's text starts with: '-' for every value whose sign bit
+// is set (-0 and NaN too), else `sign` ('+', ' ' or 0 for none).
+QUORFEL_ALWAYS_INLINE char sign_byte(uint64_t bits, char sign) { return bits >> 63 ? '-' : sign; }
+
+// A finite double as m * 2^e, its sign written at `at`; returns false for
+// NaN and the infinities, whose words are the careful conversion's.
 QUORFEL_ALWAYS_INLINE bool split(double value, char sign, char *at, uint64_t &m, int &e, size_t &head)
 {
     uint64_t bits;
@@ -291,7 +294,7 @@ QUORFEL_ALWAYS_INLINE bool split(double value, char sign, char *at, uint64_t &m,
         m |= (uint64_t)1 << 52;
         e = (int)biased - 1075;
     }
-    char c = bits >> 63 ? '-' : sign;
+    char c = sign_byte(bits, sign);
     *at = c;
     head = c != 0;
     return true;

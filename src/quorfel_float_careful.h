@@ -14,6 +14,7 @@
 #include "quorfel_big_decimal.h"
 #include "quorfel_clipped_text.h"
 #include "quorfel_directive.h"
+#include "quorfel_float.h"
 #include "quorfel_hex_float.h"
 #include "quorfel_inline.h"
 
@@ -21,21 +22,17 @@ namespace quorfel {
 namespace detail {
 
 // Writes the text of one floating conversion of `value` at `at`, at most
-// `room` bytes and a zero after them; `length` gets the whole text's length
-// and `head` that of its sign and, for a number in %a, its 0x.
-QUORFEL_NOINLINE size_t careful_float(char *at, size_t room, const directive &d, double value, uint64_t &length,
-                                      size_t &head)
+// `room` bytes and a zero after them; `sign` as for exact_float.  `length`
+// gets the whole text's length and `head` that of its sign and, for a
+// number in %a, its 0x.
+QUORFEL_NOINLINE size_t careful_float(char *at, size_t room, const directive &d, char sign, double value,
+                                      uint64_t &length, size_t &head)
 {
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
     clipped_text t(at, room);
-    // The sign of every value, NaN and -0 too.
-    if (bits >> 63)
-        t.put('-');
-    else if (d.plus)
-        t.put('+');
-    else if (d.space)
-        t.put(' ');
+    if (char c = sign_byte(bits, sign))
+        t.put(c);
     head = (size_t)t.length();
     bool upper = d.letter >= 'A' && d.letter <= 'Z';
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;

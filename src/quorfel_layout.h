@@ -195,15 +195,15 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value
                                       size_t room)
 {
     char *text = scratch;
-    float_text exact = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
-                                   d.has_precision ? d.precision : 6);
+    char sign = d.plus ? '+' : d.space ? ' ' : 0;
+    float_text exact = exact_float(text, value, d.letter, sign, d.hash, d.has_precision ? d.precision : 6);
     uint64_t length = exact.length;
     size_t head = exact.head;
     if (length == 0) {
         if (!at)
             return false;
         text = at;
-        careful_float(at, room, d, value, length, head);
+        careful_float(at, room, d, sign, value, length, head);
         for (size_t i = 0; i < head; ++i)
             f.head |= (uint32_t)(unsigned char)text[i] << 8 * i;
     } else if (head != 0) {
