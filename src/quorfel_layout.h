@@ -199,6 +199,9 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value
     float_text exact = exact_float(text, value, d.letter, sign, d.hash, d.has_precision ? d.precision : 6);
     uint64_t length = exact.length;
     size_t head = exact.head;
+    // Infinities and NaN are padded with spaces; the exact conversion
+    // declines them.
+    bool finite = true;
     if (length == 0) {
         if (!at)
             return false;
@@ -206,14 +209,14 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value
         careful_float(at, room, d, sign, value, length, head);
         for (size_t i = 0; i < head; ++i)
             f.head |= (uint32_t)(unsigned char)text[i] << 8 * i;
+        finite = isfinite(value);
     } else if (head != 0) {
         f.head = (uint32_t)(unsigned char)text[0];
     }
     f.head_len = head;
     f.body = text + head;
     f.body_len = length - head;
-    // Infinities and NaN are padded with spaces.
-    pad(f, d, isfinite(value));
+    pad(f, d, finite);
     return true;
 }
 
