@@ -317,48 +317,65 @@ inline float_text exact_fixed(char *at, double value, char sign, bool hash, uint
     return float_text{(size_t)(put_fixed(at + head, n, p, hash) - at), head};
 }
 
-// The text of %e, %E, %g and %G; see exact_float.
-inline float_text exact_scientific(char *at, double value, char conv, char sign, bool hash, uint64_t precision)
+// The p + 1 significant digits of a finite value (0 for zero), the decimal
+// exponent of the first and whether rounding carried into it, with the sign
+// written at `at`; false where significant_digits declines.  For %e and %g.
+struct rounded
 {
-    char lower = (char)(conv | 0x20);
-    bool upper = conv != lower;
-    // %g's precision counts significant digits, at least one.
-    unsigned significant = lower == 'g' && precision == 0 ? 1 : (unsigned)precision;
-    unsigned p = lower == 'g' ? significant - 1 : significant;
-    // A whole part of p + 2 digits must fit in 64 bits (and a precision
-    // past that must not wrap in the casts above).
+    uint64_t digits;
+    int exponent;
+    bool carried;
+};
+
+QUORFEL_ALWAYS_INLINE bool round_significant(double value, char sign, char *at, unsigned p, size_t &head,
+                                             rounded &r)
+{
     uint64_t m;
     int e;
-    size_t head;
-    if (precision > 18 || p > 17 || !split(value, sign, at, m, e, head))
-        return float_text{0, 0};
-    char *o = at + head;
-    uint64_t digits = 0;
-    int exponent = 0;
-    bool carried = false;
-    if (m != 0 && !significant_digits(m, e, p, digits, exponent, carried))
-        return float_text{0, 0};
-    if (lower == 'e') {
-        o = put_fixed(o, digits, p, hash);
-        return float_text{(size_t)(put_exponent(o, exponent, upper) - at), head};
-    }
+    if (!split(value, sign, at, m, e, head))
+        return false;
+    r = rounded{0, 0, false};
+    return m == 0 || significant_digits(m, e, p, r.digits, r.exponent, r.carried);
+}
 
-    // %g: the same digits, without an exponent in the plain range, and
-    // without trailing zeros unless '#' keeps them.
-    general_form form = general(exponent, significant, hash, carried);
+// The text of %e and %E; see exact_float.
+inline float_text exact_exponential(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
+{
+    // A whole part of p + 2 digits must fit in 64 bits.
+    size_t head;
+    rounded r;
+    if (precision > 17 || !round_significant(value, sign, at, (unsigned)precision, head, r))
+        return float_text{0, 0};
+    char *o = put_fixed(at + head, r.digits, (unsigned)precision, hash);
+    return float_text{(size_t)(put_exponent(o, r.exponent, upper) - at), head};
+}
+
+// The text of %g and %G: the digits of %e, without an exponent in the plain
+// range, and without trailing zeros unless '#' keeps them; see exact_float.
+inline float_text exact_general(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
+{
+    // The precision counts significant digits, at least one; p + 2 of them
+    // must fit in 64 bits.
+    unsigned significant = precision == 0 ? 1 : (unsigned)precision;
+    unsigned p = significant - 1;
+    size_t head;
+    rounded r;
+    if (precision > 18 || !round_significant(value, sign, at, p, head, r))
+        return float_text{0, 0};
+    general_form form = general(r.exponent, significant, hash, r.carried);
     unsigned decimals = (unsigned)form.decimals;
-    bool plain = form.plain;
-    if (QUORFEL_RARELY(!plain && decimals != p))
+    uint64_t digits = r.digits;
+    if (QUORFEL_RARELY(!form.plain && decimals != p))
         digits /= powers_of_ten[p - decimals]; // fewer decimals than digits after the first
-    o = put_fixed(o, digits, decimals, hash);
+    char *o = put_fixed(at + head, digits, decimals, hash);
     if (!hash && decimals > 0) {
         while (o[-1] == '0')
             --o;
         if (o[-1] == '.')
             --o;
     }
-    if (!plain)
-        o = put_exponent(o, exponent, upper);
+    if (!form.plain)
+        o = put_exponent(o, r.exponent, upper);
     return float_text{(size_t)(o - at), head};
 }
 
@@ -371,10 +388,13 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
                                              uint64_t precision)
 {
     char lower = (char)(conv | 0x20);
+    bool upper = conv != lower;
     if (lower == 'f')
         return exact_fixed(at, value, sign, hash, precision);
-    if (lower == 'e' || lower == 'g')
-        return exact_scientific(at, value, conv, sign, hash, precision);
+    if (lower == 'e')
+        return exact_exponential(at, value, upper, sign, hash, precision);
+    if (lower == 'g')
+        return exact_general(at, value, upper, sign, hash, precision);
     return float_text{0, 0}; // %a is the careful conversion's
 }
 
