@@ -157,7 +157,7 @@ inline void put_fixed_limbs(clipped_text &t, const decimal_limbs &b, uint64_t de
     int first = b.a < b.r ? b.a : b.r;
     unsigned whole = 9 * (unsigned)(b.r - first) + decimal_length(b.at(first));
     put_limb_digits(t, b, first, 0, whole);
-    if (decimals > 0 || point)
+    if (shows_point(decimals, point))
         t.put('.');
     // The decimals start at limb r + 1, whatever lies before them.
     char nine[16];
@@ -177,7 +177,7 @@ inline void put_scientific_limbs(clipped_text &t, const decimal_limbs &b, uint64
 {
     int first = b.a < b.z ? b.a : b.r;
     put_limb_digits(t, b, first, 0, 1);
-    if (decimals > 0 || point)
+    if (shows_point(decimals, point))
         t.put('.');
     put_limb_digits(t, b, first, 1, decimals);
     char text[8];

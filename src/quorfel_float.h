@@ -211,6 +211,9 @@ inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, 
     return true;
 }
 
+// The decimal point shows when digits follow it, or when '#' asks for it.
+QUORFEL_ALWAYS_INLINE bool shows_point(uint64_t decimals, bool hash) { return decimals > 0 || hash; }
+
 // Writes n / 10^decimals with that many decimals, and the point when there
 // are any or `point` asks for it.  The digits go down in one piece and the
 // decimals then move one byte on, in three words, which costs less than
@@ -221,7 +224,7 @@ inline char *put_fixed(char *at, uint64_t n, unsigned decimals, bool point)
     if (length <= decimals)
         length = decimals + 1; // a zero before the point
     store_decimal64(at, n, length);
-    if (decimals == 0 && !point)
+    if (!shows_point(decimals, point))
         return at + length;
     // At most 21 decimals, in three words.
     char *fraction = at + length - decimals;

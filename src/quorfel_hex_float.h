@@ -12,6 +12,7 @@
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
+#include "quorfel_float.h"
 
 namespace quorfel {
 namespace detail {
@@ -51,7 +52,7 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
     t.put(upper ? 'X' : 'x');
     t.put(hex[lead]);
     uint64_t zeros = has_precision && precision > nibbles ? precision - nibbles : 0;
-    if (nibbles > 0 || zeros > 0 || hash)
+    if (shows_point(nibbles + zeros, hash))
         t.put('.');
     char digits[fraction_nibbles];
     for (unsigned i = nibbles; i > 0; --i, fraction >>= 4)
