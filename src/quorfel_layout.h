@@ -18,6 +18,7 @@
 #include "quorfel_float.h"
 #include "quorfel_float_library.h"
 #include "quorfel_inline.h"
+#include "quorfel_utf8.h"
 
 namespace quorfel {
 namespace detail {
@@ -65,9 +66,15 @@ static_assert(scratch_size >= exact_float_size, "room for the exact floating tex
 
 // The padding that brings a field to its width: after it when left
 // justified ('-' wins over '0'), as zeros between head and body when the
-// zero flag applies, else spaces in front.
-QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, bool zeros_may_pad)
+// zero flag applies, else spaces in front.  The zero flag applies to the
+// digits of an integer unless a precision is given, to any text or
+// character, and to a finite floating number, not to infinities and NaN.
+// `what` is the kind of the body; a kept letter (%5% gives %) is not padded.
+QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, kind what, bool finite = true)
 {
+    if (what == kind::kept)
+        return;
+    bool zeros_may_pad = what == kind::integer ? !d.has_precision : what == kind::real ? finite : true;
     uint64_t length = f.head_len + f.zeros + f.body_len;
     // No branch on it: how much padding a value needs changes with the
     // value, and a compiler may turn a conditional expression into a branch.
@@ -130,8 +137,7 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
     f.base = l.base;
     f.upper = l.upper;
     f.body_len = ndigits;
-    // A precision turns the zero flag off.
-    pad(f, d, !d.has_precision);
+    pad(f, d, kind::integer);
 }
 
 // The length of a text as far as it can show: scanning further than the
@@ -152,9 +158,13 @@ QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *
 {
     f.body = text;
     f.body_in_scratch = false;
-    f.body_len = text_length(text, d);
-    // The zero flag fills text with zeros too.
-    pad(f, d, true);
+    size_t n = text_length(text, d);
+    // Cut at the precision: the byte there is the text's zero or a byte of
+    // the text, so it may be read.
+    if (d.has_precision && n == d.precision)
+        n = whole_characters(text, n, (unsigned char)text[n]);
+    f.body_len = n;
+    pad(f, d, kind::text);
 }
 
 // The decimal text of a number, for %s: the field of a bare %d,
@@ -170,16 +180,15 @@ QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
     return text;
 }
 
-// One byte: the character of %c (padded), or the letter itself where there
-// is no conversion (unpadded: %5% gives %).  A zero byte ends the text; the
+// One byte: the character of %c, or the letter itself where there is no
+// conversion (`what` is kind::kept).  A zero byte ends the text; the
 // padding in front of it stays.
-QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded, char c, char *scratch)
+QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, kind what, char c, char *scratch)
 {
     scratch[0] = c;
     f.body = scratch;
     f.body_len = 1;
-    if (padded)
-        pad(f, d, true);
+    pad(f, d, what);
     if (c == '\0') {
         f.body_len = 0;
         f.right = 0;
@@ -225,8 +234,7 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
     f.head_len = head;
     f.body = text + head;
     f.body_len = length - head;
-    // Infinities and NaN are padded with spaces.
-    pad(f, d, finite);
+    pad(f, d, kind::real, finite);
     return true;
 }
 
@@ -237,7 +245,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
 {
     const letter_info &l = letter_of(d.letter);
     if (l.what == kind::kept) {
-        byte_field(f, d, false, d.letter, scratch);
+        byte_field(f, d, kind::kept, d.letter, scratch);
         return true;
     }
     // A text takes every conversion as %s would.
@@ -250,7 +258,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         integer_field(f, d, l, arg.integer);
         return true;
     case kind::character:
-        byte_field(f, d, true, (char)(unsigned char)arg.integer, scratch);
+        byte_field(f, d, kind::character, (char)(unsigned char)arg.integer, scratch);
         return true;
     case kind::text:
         text_field(f, d, decimal_text(arg.integer, scratch));

@@ -63,8 +63,8 @@ TEST(FormatCases, DecimalPointIsADotInAnyLocale)
         EXPECT_EQ(std::string(buf), "1.5" + std::string(996, '0')) << name;
     }
     setlocale(LC_NUMERIC, "C");
-    if (tried == 0)
-        GTEST_SKIP() << "no locale with another decimal point is installed";
+    EXPECT_GT(tried, 0) << "no locale with another decimal point is installed; scripts/install-packages makes "
+                           "de_DE.UTF-8 and ps_AF.UTF-8 (scripts/setup runs it)";
 }
 
 TEST(FormatCases, NullFormatAndNullTextAreEmpty)
