@@ -87,6 +87,10 @@ QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, kind what, bool fin
         f.left = n;
 }
 
+// The sign in front of a number that is not negative: '+' with the plus
+// flag, which wins over the space flag, ' ' with that, else none (0).
+QUORFEL_ALWAYS_INLINE char positive_sign(const directive &d) { return d.plus ? '+' : d.space ? ' ' : 0; }
+
 // Sign-extends or zero-extends the low 16 or 8 bits, as h and hh narrow.
 QUORFEL_ALWAYS_INLINE uint32_t narrow(uint32_t u, unsigned h_count, bool is_signed)
 {
@@ -107,10 +111,8 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
         if (u & 0x80000000u) {
             head = '-';
             u = 0u - u;
-        } else if (d.plus) {
-            head = '+';
-        } else if (d.space) {
-            head = ' ';
+        } else {
+            head = (unsigned char)positive_sign(d);
         }
         head_len = head != 0;
     }
@@ -205,7 +207,7 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
 {
     bool finite = isfinite(value);
     char *text = scratch;
-    uint64_t length = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
+    uint64_t length = exact_float(text, value, d.letter, positive_sign(d), d.hash,
                                   d.has_precision ? d.precision : 6);
     size_t written = (size_t)length;
     if (length == 0) {
