@@ -77,6 +77,11 @@ function(quorfel_install_names out system processors floatsize extension)
   quorfel_qualified_suffix(suffix "${system}" "${processors}" "${floatsize}")
   set(names "quorfel.${suffix}")
   string(REGEX REPLACE "^[a-z]+-([a-z0-9]+)-.*" "\\1" cpu "${suffix}")
+  # Linux arm64 hosts of 0.54 built without a CPU named it armv8 and look
+  # for armv8, armv7 and armv6 files only, then .l_arm64 (single precision).
+  if(system STREQUAL "Linux" AND cpu STREQUAL "arm64")
+    list(APPEND names "quorfel.linux-armv8-${floatsize}.so")
+  endif()
   if(floatsize EQUAL 32)
     if(system STREQUAL "Windows" AND cpu MATCHES "^(amd64|i386)$")
       list(APPEND names "quorfel.m_${cpu}")
