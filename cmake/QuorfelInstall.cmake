@@ -38,7 +38,12 @@ foreach(name IN LISTS quorfel_names)
   install(PROGRAMS $<TARGET_FILE:quorfel> DESTINATION "${quorfel_install_dir}" RENAME "${name}")
 endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/QuorfelUserReadme.cmake)
-quorfel_user_readme("${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/README.md")
+quorfel_build_cpu(quorfel_cpu "${quorfel_cpus}")
+set(quorfel_build "${CMAKE_SYSTEM_NAME}:${quorfel_cpu}:${PD_FLOATSIZE}")
+if(NOT PD_EXTENSION STREQUAL "")
+  string(APPEND quorfel_build ":${quorfel_names}")
+endif()
+quorfel_user_readme("${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/README.md" "${quorfel_build}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/README-package.md)
 install(FILES
