@@ -130,16 +130,16 @@ int send_input(t_pd *box, bool words)
     std::vector<patch::atom> contents;
     t_pd *message = patch::message_box_new(&contents);
     host_connect(reinterpret_cast<t_object *>(message)->ob_outlet, box);
-    int status = 0, number = 0;
+    int status = 0, line_number = 0;
     auto send = [&](const std::string &line) {
-        number++;
+        line_number++;
         patch::error err;
         if (words)
             send_words(box, line);
         else if (patch::read_box_text(line, contents, err))
             patch::message_box_click(message);
         else {
-            fprintf(stderr, "quorfel-run: standard input:%d: %s\n", number, err.message.c_str());
+            fprintf(stderr, "quorfel-run: standard input:%d: %s\n", line_number, err.message.c_str());
             status = 1;
         }
     };
@@ -168,7 +168,7 @@ t_pd *format_box(const char *format)
 {
     std::vector<patch::atom> atoms;
     patch::error err;
-    // A zero byte cannot come from the command line; the text reads.
+    // A zero byte cannot come from the command line, so the text always reads.
     patch::read_box_text(format, atoms, err);
     for (const patch::atom &a : atoms) {
         if (a.kind == patch::atom::symbol && a.text.find('$') != std::string::npos) {
