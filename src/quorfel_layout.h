@@ -161,8 +161,9 @@ QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *
     f.body = text;
     f.body_in_scratch = false;
     size_t n = text_length(text, d);
-    // Cut at the precision: the byte there is the text's zero or a byte of
-    // the text, so it may be read.
+    // A precision that ends inside a UTF-8 character drops it whole.  The
+    // byte at the precision is the text's zero or a byte of the text, so it
+    // may be read.
     if (d.has_precision && n == d.precision)
         n = whole_characters(text, n, (unsigned char)text[n]);
     f.body_len = n;
