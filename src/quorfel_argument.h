@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace quorfel {
 
@@ -13,8 +14,9 @@ namespace quorfel {
 constexpr size_t output_size = 1000;
 constexpr size_t output_limit = output_size - 1;
 
-// A number arrives with both forms: the wrapped integer for the integer and
-// text conversions, the value as it came for the floating ones.
+// A number arrives with both forms: the low 32 bits of its integer part
+// for the integer and text conversions, the value as it came for the
+// floating ones and for integer parts beyond 32 bits.
 struct argument
 {
     const char *text; // a symbol's text; null for a number
@@ -22,13 +24,57 @@ struct argument
     double real;
 };
 
-// Truncate toward zero to 64 bits and keep the low 32; NaN, infinities and
-// magnitudes of 2^63 or more give 0.  Written so that no input is undefined.
+// Whether a number's integer part, truncated toward zero, lies in the signed
+// 32-bit range (NaN does not).  Such a number is the usual case, and its
+// low 32 bits are all of it.
+inline bool integer_part_fits_32(double v)
+{
+    return v > -2147483649.0 && v < 2147483648.0;
+}
+
+// The integer part of a finite number, truncated toward zero, exactly: its
+// magnitude is m·2^e with m below 2^53.  Read from the bits, so that no
+// input is undefined and nothing but the memory functions is needed.
+struct integer_part
+{
+    bool finite;
+    bool negative;
+    uint64_t m;
+    unsigned e;
+};
+
+inline integer_part integer_part_of(double v)
+{
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    unsigned exponent = (unsigned)(bits >> 52) & 0x7ff;
+    integer_part p{exponent != 0x7ff, (bits >> 63) != 0, 0, 0};
+    if (!p.finite || exponent < 1023) // below 1 the integer part is 0
+        return p;
+    uint64_t m = (bits & (((uint64_t)1 << 52) - 1)) | (uint64_t)1 << 52;
+    if (exponent < 1075)
+        p.m = m >> (1075 - exponent); // the fraction's bits dropped
+    else {
+        p.m = m;
+        p.e = exponent - 1075;
+    }
+    return p;
+}
+
+// Its low 64 bits, in two's complement when it is negative.
+inline uint64_t low_64_bits(const integer_part &p)
+{
+    uint64_t magnitude = p.e < 64 ? p.m << p.e : 0;
+    return p.negative ? 0 - magnitude : magnitude;
+}
+
+// The low 32 bits of the integer part, as a signed value; 0 for NaN and the
+// infinities.
 inline int32_t integer_from_float(double v)
 {
-    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0))
-        return 0;
-    uint32_t low = (uint32_t)(uint64_t)(int64_t)v;
+    if (integer_part_fits_32(v))
+        return (int32_t)v;
+    uint32_t low = (uint32_t)low_64_bits(integer_part_of(v));
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
 
