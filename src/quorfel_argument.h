@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "quorfel_inline.h"
+
 namespace quorfel {
 
 // Room for 999 characters and the terminating zero.
@@ -22,6 +24,7 @@ struct argument
     const char *text; // a symbol's text; null for a number
     int32_t integer;
     double real;
+    bool beyond_32; // the integer part lies outside the signed 32-bit range, or there is none
 };
 
 // Whether a number's integer part, truncated toward zero, lies in the signed
@@ -68,29 +71,38 @@ inline uint64_t low_64_bits(const integer_part &p)
     return p.negative ? 0 - magnitude : magnitude;
 }
 
-// The low 32 bits of the integer part, as a signed value; 0 for NaN and the
-// infinities.
-inline int32_t integer_from_float(double v)
+// The low 32 bits of the integer part of a number beyond the signed 32-bit
+// range, as a signed value; 0 for NaN and the infinities.  Out of line, so
+// that the usual number does not carry it.
+QUORFEL_NOINLINE int32_t low_32_bits_beyond(double v)
 {
-    if (integer_part_fits_32(v))
-        return (int32_t)v;
     uint32_t low = (uint32_t)low_64_bits(integer_part_of(v));
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
 
+// Whether the number is beyond 32 bits is known from the test that picks
+// the conversion of the usual number, so it costs nothing more.
 inline argument number_argument(double value)
 {
-    return argument{nullptr, integer_from_float(value), value};
+    if (QUORFEL_RARELY(!integer_part_fits_32(value)))
+        return argument{nullptr, low_32_bits_beyond(value), value, true};
+    return argument{nullptr, (int32_t)value, value, false};
+}
+
+// The low 32 bits of a number's integer part, as a signed value.
+inline int32_t integer_from_float(double v)
+{
+    return number_argument(v).integer;
 }
 
 inline argument integer_argument(int32_t value)
 {
-    return argument{nullptr, value, (double)value};
+    return argument{nullptr, value, (double)value, false};
 }
 
 inline argument text_argument(const char *text)
 {
-    return argument{text ? text : "", 0, 0.0};
+    return argument{text ? text : "", 0, 0.0, false};
 }
 
 } // namespace quorfel

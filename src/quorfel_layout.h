@@ -372,7 +372,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
     }
     switch (l.what) {
     case kind::integer:
-        if (QUORFEL_RARELY(!integer_part_fits_32(arg.real)))
+        if (QUORFEL_RARELY(arg.beyond_32))
             return at && beyond_32_field(f, d, l, arg, scratch, at, room);
         integer_field(f, d, l, arg.integer);
         return true;
@@ -380,7 +380,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         byte_field(f, d, true, (char)(unsigned char)arg.integer, scratch);
         return true;
     case kind::text:
-        if (QUORFEL_RARELY(!integer_part_fits_32(arg.real)))
+        if (QUORFEL_RARELY(arg.beyond_32))
             return at && beyond_32_field(f, d, l, arg, scratch, at, room);
         text_field(f, d, decimal_text(arg.integer, scratch));
         return true;
