@@ -283,11 +283,11 @@ inline bool wide_digits(field &f, const directive &d, const letter_info &l, inte
         ndigits = l.base == 10 ? decimal_length64(n.m) : (bits + shift - 1) / shift;
     }
     uint64_t shown = ndigits < room + 1 ? ndigits : room + 1;
-    if (l.base == 10) {
+    if (l.base == 10 && ndigits != 0) {
         char digits[digits_size];
         store_decimal64(digits, n.m, (unsigned)ndigits);
         memcpy(at, digits, (size_t)shown);
-    } else {
+    } else if (l.base != 10) {
         write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, (unsigned)__builtin_ctz(l.base), l.upper);
     }
     f.body = at;
