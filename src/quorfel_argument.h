@@ -16,16 +16,21 @@ namespace quorfel {
 constexpr size_t output_size = 1000;
 constexpr size_t output_limit = output_size - 1;
 
-// A number arrives with both forms: the low 32 bits of its integer part
-// for the integer and text conversions, the value as it came for the
-// floating ones and for integer parts beyond 32 bits.
+// A number arrives with both forms: its integer part for the integer and
+// text conversions, the value as it came for the floating ones.  An
+// integer part beyond 32 bits (or none, for NaN and the infinities) is
+// marked by the integer beyond_32_mark, and the careful way takes it from
+// the value.
 struct argument
 {
     const char *text; // a symbol's text; null for a number
     int32_t integer;
     double real;
-    bool beyond_32; // the integer part lies outside the signed 32-bit range, or there is none
 };
+
+// The quick way hands every number that carries this integer to the careful
+// one; of those, -2^31 itself is the one in range.
+constexpr int32_t beyond_32_mark = -2147483647 - 1;
 
 // Whether a number's integer part, truncated toward zero, lies in the signed
 // 32-bit range (NaN does not).  Such a number is the usual case, and its
@@ -80,29 +85,25 @@ QUORFEL_NOINLINE int32_t low_32_bits_beyond(double v)
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
 
-// Whether the number is beyond 32 bits is known from the test that picks
-// the conversion of the usual number, so it costs nothing more.
 inline argument number_argument(double value)
 {
-    if (QUORFEL_RARELY(!integer_part_fits_32(value)))
-        return argument{nullptr, low_32_bits_beyond(value), value, true};
-    return argument{nullptr, (int32_t)value, value, false};
+    return argument{nullptr, integer_part_fits_32(value) ? (int32_t)value : beyond_32_mark, value};
 }
 
 // The low 32 bits of a number's integer part, as a signed value.
 inline int32_t integer_from_float(double v)
 {
-    return number_argument(v).integer;
+    return QUORFEL_RARELY(!integer_part_fits_32(v)) ? low_32_bits_beyond(v) : (int32_t)v;
 }
 
 inline argument integer_argument(int32_t value)
 {
-    return argument{nullptr, value, (double)value, false};
+    return argument{nullptr, value, (double)value};
 }
 
 inline argument text_argument(const char *text)
 {
-    return argument{text ? text : "", 0, 0.0, false};
+    return argument{text ? text : "", 0, 0.0};
 }
 
 } // namespace quorfel

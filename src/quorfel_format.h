@@ -32,9 +32,9 @@ namespace detail {
 // quick way may keep them in registers rather than in memory whose address
 // it hands on.
 QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, const char *text, int32_t integer,
-                                       double real, bool beyond_32)
+                                       double real)
 {
-    const argument arg{text, integer, real, beyond_32};
+    const argument arg{text, integer, real};
     sink out(buf, len);
     char scratch[scratch_size];
     while (!out.stopped()) {
@@ -62,10 +62,6 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
 {
     using namespace detail;
     const char *p = fmt ? fmt : "";
-    // A number beyond 32 bits is rare, and the careful way alone shapes it
-    // under the integer and text conversions.
-    if (QUORFEL_RARELY(arg.beyond_32))
-        return format_bounded(buf, 0, p, arg.text, arg.integer, arg.real, arg.beyond_32);
     char *o = buf;
     char scratch[scratch_size];
     // The quick way, while what comes surely fits; the careful way takes
@@ -95,7 +91,7 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
             break;
         p = next;
     }
-    return format_bounded(buf, (size_t)(o - buf), p, arg.text, arg.integer, arg.real, arg.beyond_32);
+    return format_bounded(buf, (size_t)(o - buf), p, arg.text, arg.integer, arg.real);
 }
 
 } // namespace quorfel

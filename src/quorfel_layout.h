@@ -297,16 +297,12 @@ inline bool wide_digits(field &f, const directive &d, const letter_info &l, inte
 }
 
 // The field of an integer conversion of a finite number whose integer part
-// lies outside the signed 32-bit range: h and hh narrow its low bits, as for
-// any number; otherwise its digits, those of %.0f of it where they are
-// decimal and beyond 64 bits (there the number is whole already).
+// lies outside the signed 32-bit range: its digits, those of %.0f of it
+// where they are decimal and beyond 64 bits (there the number is whole
+// already).
 inline void wide_integer_field(field &f, const directive &d, const letter_info &l, const argument &arg,
                                integer_part n, char *scratch, char *at, size_t room)
 {
-    if (d.h_count != 0) {
-        integer_field(f, d, l, arg.integer);
-        return;
-    }
     if (wide_digits(f, d, l, n, at, room))
         return;
     directive whole;
@@ -333,30 +329,36 @@ inline uint64_t wide_decimal_text(const argument &arg, integer_part n, char *scr
     return number.head_len + number.body_len;
 }
 
-// The field of an integer or text conversion of a number whose integer part
-// lies outside the signed 32-bit range, which the careful way alone shapes:
-// NaN and the infinities give the words of %f (of %F for X and B), signed
-// and padded as there; any other number its integer part, exactly.
-inline bool beyond_32_field(field &f, const directive &d, const letter_info &l, const argument &arg,
+// The field of an integer, character or text conversion of a number whose
+// integer part lies outside the signed 32-bit range, which the careful way
+// alone shapes.  %c takes the low 8 bits of its integer part (of NaN and
+// the infinities, a zero byte); NaN and the infinities give the words of %f
+// (of %F for X and B), signed and padded as there; h and hh narrow the low
+// bits; any other conversion takes its integer part exactly.
+inline void beyond_32_field(field &f, const directive &d, const letter_info &l, const argument &arg,
                             char *scratch, char *at, size_t room)
 {
     integer_part n = integer_part_of(arg.real);
-    if (!n.finite) {
+    int32_t low = low_32_bits_beyond(arg.real);
+    if (l.what == kind::character) {
+        byte_field(f, d, true, (char)(unsigned char)low, scratch);
+    } else if (!n.finite) {
         directive words = d;
         words.letter = l.upper ? 'F' : 'f';
         real_field(f, words, letter_of(words.letter), arg.real, scratch, at, room);
     } else if (l.what == kind::text) {
         uint64_t length = wide_decimal_text(arg, n, scratch, at, room), limit = text_limit(d);
         text_field(f, d, at, length < limit ? length : limit);
+    } else if (d.h_count != 0) {
+        integer_field(f, d, l, low);
     } else {
         wide_integer_field(f, d, l, arg, n, scratch, at, room);
     }
-    return true;
 }
 
 // Shapes the field of one conversion of `arg`.  Returns false only when
-// `at` is null, for a floating conversion that needs the C library or an
-// integer or text conversion of a number beyond 32 bits.
+// `at` is null, for a floating conversion that needs the C library or a
+// number that carries beyond_32_mark under any other conversion.
 QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &arg, char *scratch, char *at,
                                  size_t room)
 {
@@ -370,18 +372,22 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         text_field(f, d, arg.text);
         return true;
     }
+    if (QUORFEL_RARELY(arg.integer == beyond_32_mark) && l.what != kind::real) {
+        if (!at)
+            return false;
+        if (!integer_part_fits_32(arg.real)) {
+            beyond_32_field(f, d, l, arg, scratch, at, room);
+            return true;
+        }
+    }
     switch (l.what) {
     case kind::integer:
-        if (QUORFEL_RARELY(arg.beyond_32))
-            return at && beyond_32_field(f, d, l, arg, scratch, at, room);
         integer_field(f, d, l, arg.integer);
         return true;
     case kind::character:
         byte_field(f, d, true, (char)(unsigned char)arg.integer, scratch);
         return true;
     case kind::text:
-        if (QUORFEL_RARELY(arg.beyond_32))
-            return at && beyond_32_field(f, d, l, arg, scratch, at, room);
         text_field(f, d, decimal_text(arg.integer, scratch));
         return true;
     default:
