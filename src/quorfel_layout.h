@@ -257,7 +257,7 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
 // way alone: they are written at `at`, where the careful writer finds them
 // (the first room + 1 of them, which is as many as it can show and the one
 // it cuts before).  Returns false where they are decimal and beyond 64 bits.
-inline bool wide_digits(field &f, const directive &d, const letter_info &l, integer_part n, char *at, size_t room)
+QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const letter_info &l, integer_part n, char *at, size_t room)
 {
     bool negative = n.negative;
     if (negative && !l.is_signed) {
@@ -300,7 +300,7 @@ inline bool wide_digits(field &f, const directive &d, const letter_info &l, inte
 // lies outside the signed 32-bit range: its digits, those of %.0f of it
 // where they are decimal and beyond 64 bits (there the number is whole
 // already).
-inline void wide_integer_field(field &f, const directive &d, const letter_info &l, const argument &arg,
+QUORFEL_ALWAYS_INLINE void wide_integer_field(field &f, const directive &d, const letter_info &l, const argument &arg,
                                integer_part n, char *scratch, char *at, size_t room)
 {
     if (wide_digits(f, d, l, n, at, room))
@@ -317,7 +317,7 @@ inline void wide_integer_field(field &f, const directive &d, const letter_info &
 // The decimal text of such a number, for %s: the field of a bare %d, made
 // at `at` as far as `room` holds it and zero-terminated there.  Returns its
 // whole length, which may be longer, for the padding is measured on that.
-inline uint64_t wide_decimal_text(const argument &arg, integer_part n, char *scratch, char *at, size_t room)
+QUORFEL_ALWAYS_INLINE uint64_t wide_decimal_text(const argument &arg, integer_part n, char *scratch, char *at, size_t room)
 {
     field number;
     wide_integer_field(number, directive(), letter_of('d'), arg, n, scratch, at, room);
@@ -335,7 +335,7 @@ inline uint64_t wide_decimal_text(const argument &arg, integer_part n, char *scr
 // the infinities, a zero byte); NaN and the infinities give the words of %f
 // (of %F for X and B), signed and padded as there; h and hh narrow the low
 // bits; any other conversion takes its integer part exactly.
-inline void beyond_32_field(field &f, const directive &d, const letter_info &l, const argument &arg,
+QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter_info &l, const argument &arg,
                             char *scratch, char *at, size_t room)
 {
     integer_part n = integer_part_of(arg.real);
