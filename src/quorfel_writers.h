@@ -104,8 +104,9 @@ inline void place_field(sink &out, const field &f)
     }
     bool cut = total > room;
     unsigned char dropped = cut ? field_byte(f, body, room) : 0;
-    // Back to front: a text the C library wrote at the cursor moves right,
-    // to where its field puts it, before anything is stored over it.
+    // Back to front: a body made at the cursor (the careful floating text,
+    // a wide number's digits) moves right, to where its field puts it,
+    // before anything is stored over it.
     if (size_t n = within(right_at, f.right, room))
         memset(at + right_at, ' ', n);
     if (size_t n = within(body_at, f.body_len, room))

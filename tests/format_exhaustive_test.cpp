@@ -62,10 +62,9 @@ void check(const char *format, const case_argument &a, bool defined, failures &f
         fail.add(format, a, "a second run differs");
     if (!defined)
         return;
-    char expected[quorfel::output_size];
-    size_t m = well_defined::reference(expected, format, a.arg, a.kind);
-    if (m != n || std::memcmp(first, expected, n) != 0)
-        fail.add(format, a, "got \"" + std::string(first, n) + "\", glibc gives \"" + std::string(expected, m) + "\"");
+    std::string differs = well_defined::check(std::string(first, n), format, a.arg, a.kind);
+    if (!differs.empty())
+        fail.add(format, a, differs);
 }
 
 TEST(FormatExhaustive, EveryShortFormat)
@@ -117,13 +116,14 @@ TEST(FormatExhaustive, Float32Patterns)
             uint32_t pattern = (uint32_t)bits;
             float f;
             std::memcpy(&f, &pattern, sizeof f);
-            char ours[quorfel::output_size], expected[quorfel::output_size];
-            quorfel_test::format(ours, s.format, quorfel::number_argument(f));
-            well_defined::reference(expected, s.format, quorfel::number_argument(f), well_defined::kind::real);
-            if (std::strcmp(ours, expected) != 0) {
+            char ours[quorfel::output_size];
+            size_t n = quorfel_test::format(ours, s.format, quorfel::number_argument(f));
+            std::string fault = well_defined::check(std::string(ours, n), s.format, quorfel::number_argument(f),
+                                                    well_defined::kind::real);
+            if (!fault.empty()) {
                 ++failed;
                 ADD_FAILURE() << "format \"" << s.format << "\" with float bits 0x" << std::hex << pattern << std::dec
-                              << ": got \"" << ours << "\", glibc gives \"" << expected << "\"";
+                              << ": " << fault;
             }
         }
     }
