@@ -133,7 +133,6 @@ QUORFEL_ALWAYS_INLINE auto hand_over(directive &d, char c, const char *next, Use
     case 'd': case 'i': d.letter = 'd'; return use(d, next); // they mean the same
     case 'x': d.letter = 'x'; return use(d, next);
     case 's': d.letter = 's'; return use(d, next);
-    case 'f': d.letter = 'f'; return use(d, next);
     default: d.letter = c; return use(d, next);
     }
 }
