@@ -24,7 +24,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(other_floatsize 64)
   endif()
   add_library(host_test_otherfloat MODULE ${CMAKE_CURRENT_LIST_DIR}/other_precision_module.c)
-  target_include_directories(host_test_otherfloat PRIVATE ${PROJECT_SOURCE_DIR}/host)
+  target_include_directories(host_test_otherfloat PRIVATE ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(host_test_otherfloat PRIVATE OTHER_FLOATSIZE=${other_floatsize})
   set_target_properties(host_test_otherfloat PROPERTIES
     PREFIX ""
@@ -53,5 +53,5 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME module_symbols
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/module_symbols_test.sh
-      ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:quorfel>)
+      ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:quorfel> ${PROJECT_SOURCE_DIR}/cmake/pd.def ${PD_FLOATSIZE})
 endif()
