@@ -46,6 +46,8 @@ set_target_properties(quorfel_static PROPERTIES
   OUTPUT_NAME quorfel
   POSITION_INDEPENDENT_CODE ON
   ARCHIVE_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+# A host that includes its own m_pd.h gets the module's float size with it.
+target_compile_definitions(quorfel_static INTERFACE PD_FLOATSIZE=${PD_FLOATSIZE})
 add_library(quorfel::static ALIAS quorfel_static)
 
 # Web hosts load no module files.
