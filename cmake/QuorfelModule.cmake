@@ -3,21 +3,6 @@
 # time but the host and the C library; and the static library
 # quorfel::static (libquorfel.a) for hosts that link it in.
 
-include(${CMAKE_CURRENT_LIST_DIR}/QuorfelModuleName.cmake)
-if(APPLE AND NOT CMAKE_OSX_ARCHITECTURES)
-  # One universal file for both kinds of Mac.
-  set(QUORFEL_MODULE_ARCHITECTURES x86_64 arm64)
-else()
-  set(QUORFEL_MODULE_ARCHITECTURES ${CMAKE_OSX_ARCHITECTURES})
-endif()
-if(APPLE)
-  set(quorfel_cpus ${QUORFEL_MODULE_ARCHITECTURES})
-else()
-  set(quorfel_cpus ${CMAKE_SYSTEM_PROCESSOR})
-endif()
-quorfel_module_suffix(QUORFEL_MODULE_SUFFIX "${CMAKE_SYSTEM_NAME}" "${quorfel_cpus}"
-  "${PD_FLOATSIZE}" "${PD_EXTENSION}")
-
 # What every build of the module's sources shares, the loadable file and the
 # static library alike: the one source list, the host's header, no C++
 # runtime and nothing visible but the setup function.
@@ -54,6 +39,21 @@ add_library(quorfel::static ALIAS quorfel_static)
 if(EMSCRIPTEN OR NOT QUORFEL_TOP_LEVEL)
   return()
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/QuorfelModuleName.cmake)
+if(APPLE AND NOT CMAKE_OSX_ARCHITECTURES)
+  # One universal file for both kinds of Mac.
+  set(QUORFEL_MODULE_ARCHITECTURES x86_64 arm64)
+else()
+  set(QUORFEL_MODULE_ARCHITECTURES ${CMAKE_OSX_ARCHITECTURES})
+endif()
+if(APPLE)
+  set(quorfel_cpus ${QUORFEL_MODULE_ARCHITECTURES})
+else()
+  set(quorfel_cpus ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+quorfel_module_suffix(QUORFEL_MODULE_SUFFIX "${CMAKE_SYSTEM_NAME}" "${quorfel_cpus}"
+  "${PD_FLOATSIZE}" "${PD_EXTENSION}")
 
 add_library(quorfel MODULE)
 quorfel_module_sources(quorfel)

@@ -96,7 +96,7 @@ table_run run_table(t_class *quorfel, t_class *capture_class, const std::vector<
             if (r.kind == 's')
                 pd_symbol(box, gensym(r.argument.c_str()));
             else
-                pd_float(box, (t_float)strtod(r.argument.c_str(), nullptr));
+                pd_float(box, (t_float)cases::number(r));
             host_free_object(box);
             if (receiver->last)
                 got = receiver->last->s_name;

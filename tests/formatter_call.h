@@ -19,7 +19,7 @@ size_t format(char (&buf)[quorfel::output_size], const char *fmt, const quorfel:
 inline quorfel::argument row_argument(const cases::row &r)
 {
     return r.kind == 's' ? quorfel::text_argument(r.argument.c_str())
-                         : quorfel::number_argument((float)std::strtod(r.argument.c_str(), nullptr));
+                         : quorfel::number_argument((float)cases::number(r));
 }
 
 } // namespace quorfel_test
