@@ -34,5 +34,7 @@ if(TARGET pd_linked)
     target_compile_definitions(${quorfel_linked_cases} PRIVATE QUORFEL_CASES_INSTANCES)
     add_test(NAME quorfel_cases_instances
       COMMAND ${quorfel_linked_cases} --instances 4 quorfel ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+    # Instances that share what they should not can corrupt it and never end.
+    set_tests_properties(quorfel_cases_instances PROPERTIES TIMEOUT 60)
   endif()
 endif()

@@ -427,6 +427,40 @@ TEST(HostSymbols, SameTextIsTheSameSymbol)
     EXPECT_EQ(gensym("symbol"), symbol);
 }
 
+// Several host instances in one process: symbols and boxes are each
+// instance's own, classes are shared, and each thread's calls go to the
+// instance it set.
+TEST(HostInstances, EachHasItsOwnSymbolsAndAllShareTheClasses)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    capture_class();
+    t_symbol *first_kick = gensym("kick");
+    t_host_instance *other = host_new_instance();
+    host_set_instance(other);
+    t_symbol *other_kick = gensym("kick");
+    EXPECT_NE(other_kick, first_kick);
+    EXPECT_EQ(gensym("kick"), other_kick);
+    EXPECT_STREQ(other_kick->s_name, "kick");
+    EXPECT_EQ(host_find_class("quorfel"), quorfel_class());
+    t_symbol *other_name;
+    {
+        receiver out;
+        box b(new_quorfel("file.%d"));
+        ASSERT_NE(b.pd, nullptr);
+        EXPECT_EQ(host_outlet(b.object(), 0)->o_type, gensym("symbol"));
+        b.connect(out);
+        pd_float(b.pd, 3);
+        ASSERT_EQ(out.got.size(), 1u);
+        other_name = out.got[0];
+        EXPECT_EQ(other_name, gensym("file.3"));
+    }
+    host_set_instance(nullptr);
+    EXPECT_EQ(gensym("kick"), first_kick);
+    EXPECT_NE(gensym("file.3"), other_name);
+    host_free_instance(other);
+    EXPECT_EQ(gensym("kick"), first_kick);
+}
+
 TEST(HostWords, RecognisesDecimalNumbersOnly)
 {
     for (const char *yes : {"3", "-2.5", ".5", "1e3", "+4", "3.", "1E-7", "007"})
