@@ -29,7 +29,9 @@ uint64_t hash_text(const char *s, size_t *length)
 struct arena
 {
     static constexpr size_t block_size = 64 * 1024;
-    static constexpr size_t link_size = sizeof(t_symbol);
+    // The link to the block before, padded so that symbols stay aligned.
+    static constexpr size_t link_size =
+        (sizeof(void *) + alignof(t_symbol) - 1) & ~(alignof(t_symbol) - 1);
     void *blocks = nullptr;
     char *next = nullptr;
     size_t left = 0;
