@@ -53,5 +53,5 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME module_symbols
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/module_symbols_test.sh
-      ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:quorfel> ${PROJECT_SOURCE_DIR}/cmake/pd.def ${PD_FLOATSIZE})
+      ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:quorfel> ${PD_FLOATSIZE})
 endif()

@@ -1,13 +1,13 @@
 #!/bin/bash
 # The module file exports only its setup function and needs nothing at run
 # time but the host and the C library: no C++ runtime, no allocator, and of
-# the host only the functions that PD_DEF names (no host variable).
-# usage: module_symbols_test.sh NM READELF MODULE PD_DEF FLOATSIZE
+# the host only its functions that scripts/host-functions lists (no host
+# variable).
+# usage: module_symbols_test.sh NM READELF MODULE FLOATSIZE
 nm=$1
 readelf=$2
 module=$3
-pd_def=$4
-floatsize=$5
+floatsize=$4
 failures=0
 set -o pipefail
 
@@ -33,9 +33,7 @@ forbidden=$(grep -E '^(_Zn|_Zd|__cxa_|__gxx_personality|_Unwind_|malloc$|calloc$
 
 # The host's names are the ones the C library does not version; the start
 # files leave three of their own unresolved.
-host_functions=$(awk '/^EXPORTS/ { on = 1; next } on && NF { print $1 }' "$pd_def")
-[ "$floatsize" != 64 ] || host_functions=$(sed 's/^class_new$/class_new64/' <<<"$host_functions")
-[ -n "$host_functions" ] || fail "no host functions in $pd_def"
+host_functions=$("$(dirname "$0")/../scripts/host-functions" "$floatsize") || fail "no host functions"
 host_names=$("$nm" -D --undefined-only "$module" | awk '$NF !~ /@/ { print $NF }' |
     grep -vxE '__gmon_start__|_ITM_(de)?registerTMCloneTable')
 not_host_functions=$(grep -vxF "$host_functions" <<<"$host_names")
