@@ -1,8 +1,8 @@
-// Times our formatter, the C library's snprintf and a hand-written conversion
-// side by side, case by case, in one run.  The ratios come from the JSON that
-// scripts/bench reads; the counters here give each run's input count so that
+// Times our formatter, the C library's snprintf, the other printf
+// implementations and a hand-written conversion side by side, case by case,
+// in one run.  The ratios come from the JSON that scripts/bench reads; the counters here give each run's input count so that
 // a reader of the raw output can tell the cases apart.
-#include "bench_cases.h"
+#include "ways.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +10,7 @@
 
 namespace {
 
-using runner = size_t (*)(char (&)[quorfel::output_size], const bench::format_case &, const bench::input &);
-
-void run(benchmark::State &state, const bench::format_case *c, runner fn)
+void run(benchmark::State &state, const bench::format_case *c, bench::runner fn)
 {
     char buf[quorfel::output_size];
     unsigned i = 0;
@@ -29,17 +27,12 @@ void run(benchmark::State &state, const bench::format_case *c, runner fn)
 int main(int argc, char **argv)
 {
     if (const bench::format_case *c = bench::first_disagreement()) {
-        fprintf(stderr, "case %s: the three ways disagree; timings would compare different work\n", c->id);
+        fprintf(stderr, "case %s: ours, snprintf and hand-written disagree; timings would compare different work\n", c->id);
         return 1;
     }
-    static const struct
-    {
-        const char *name;
-        runner fn;
-    } ways[] = {{"ours", bench::run_ours}, {"snprintf", bench::run_snprintf}, {"hand", bench::run_hand}};
     for (unsigned i = 0; i < bench::case_count; ++i) {
         const bench::format_case *c = &bench::cases()[i];
-        for (const auto &way : ways) {
+        for (const bench::way &way : bench::ways) {
             std::string name = std::string(c->id) + "/" + way.name;
             benchmark::RegisterBenchmark(name.c_str(), run, c, way.fn);
         }

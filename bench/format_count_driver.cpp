@@ -1,19 +1,14 @@
 // Runs one formatting case a given number of times, for counting
 // instructions under callgrind: format_count_driver WAY CASE COUNT, with WAY
-// one of ours, snprintf, hand.  Only the loop in count_loop is meant to be
-// collected (--toggle-collect), so start-up costs stay out of the figure.
-#include "bench_cases.h"
+// one of bench::ways (ours, snprintf, stb, fmt, hand).  Only the loop in
+// count_loop is meant to be collected (--toggle-collect), so start-up costs
+// stay out of the figure.
+#include "ways.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
-
-using runner = size_t (*)(char (&)[quorfel::output_size], const bench::format_case &, const bench::input &);
-
-} // namespace
-
-extern "C" __attribute__((noinline)) size_t count_loop(runner fn, const bench::format_case *c, unsigned long count)
+extern "C" __attribute__((noinline)) size_t count_loop(bench::runner fn, const bench::format_case *c, unsigned long count)
 {
     char buf[quorfel::output_size];
     size_t total = 0;
@@ -25,13 +20,13 @@ extern "C" __attribute__((noinline)) size_t count_loop(runner fn, const bench::f
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        fprintf(stderr, "usage: %s ours|snprintf|hand CASE COUNT\n", argv[0]);
+        fprintf(stderr, "usage: %s WAY CASE COUNT\n", argv[0]);
         return 2;
     }
-    runner fn = !strcmp(argv[1], "ours") ? bench::run_ours
-        : !strcmp(argv[1], "snprintf")   ? bench::run_snprintf
-        : !strcmp(argv[1], "hand")       ? bench::run_hand
-                                         : nullptr;
+    bench::runner fn = nullptr;
+    for (const bench::way &way : bench::ways)
+        if (!strcmp(way.name, argv[1]))
+            fn = way.fn;
     const bench::format_case *c = nullptr;
     for (unsigned i = 0; i < bench::case_count; ++i)
         if (!strcmp(bench::cases()[i].id, argv[2]))

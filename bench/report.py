@@ -26,6 +26,8 @@ BEFORE_LIMIT = 1.2
 # Frames only a locale whose decimal point is not '.' reaches.
 RARE_FRAMES = ("render_with_foreign_point",)
 WAYS = ("ours", "snprintf", "hand")
+# The general-purpose printf implementations, timed beside ours (speed only).
+PEERS = ("snprintf", "stb", "fmt")
 
 
 def fastest(path):
@@ -192,6 +194,31 @@ def main():
               "another. Compare a change over more than one build before "
               "reading a small difference into it.\n")
     md.append("![ours against snprintf and the hand-written conversion](performance.png)\n")
+
+    md.append("## Beside the other printf implementations\n")
+    md.append("The same cases and inputs through the general-purpose peers: the C library's "
+              "`snprintf`, stb_sprintf's `stbsp_snprintf` and fmtlib's `fmt::sprintf` (which returns "
+              "a `std::string`, so a result past its short-string size costs an allocation). "
+              "Only their speed is compared, never their bytes: stb_sprintf's floating text is not "
+              "glibc's. Each ratio is ours over the fastest peer of that case, by instructions "
+              "and by time separately.\n")
+    md.append("| case | format | ours instr | snprintf instr | stb instr | fmt instr | ours/fastest instr | "
+              "ours ns | snprintf ns | stb ns | fmt ns | ours/fastest ns |")
+    md.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for cid, fmt in cases:
+        ir = {w: instr.get((cid, w)) for w in ("ours",) + PEERS}
+        t = {w: times.get(f"{cid}/{w}") for w in ("ours",) + PEERS}
+
+        def row(values):
+            cells = [f"{values[w]:.0f}" if values[w] is not None and values is ir else
+                     f"{values[w]:.1f}" if values[w] is not None else "?" for w in ("ours",) + PEERS]
+            known = [values[w] for w in PEERS if values[w] is not None]
+            ratio = f"{values['ours'] / min(known):.2f}" if known and values["ours"] is not None else "?"
+            best = min((w for w in PEERS if values[w] is not None), key=lambda w: values[w], default=None)
+            return cells + [f"{ratio} ({best})" if best else ratio]
+
+        md.append(f"| {cid} | `{fmt.replace('|', chr(92) + '|')}` | " + " | ".join(row(ir) + row(t)) + " |")
+    md.append("")
 
     earlier = before(Path(__file__).parent / "before.txt")
     md.append("## Against the formatter before its restructuring\n")

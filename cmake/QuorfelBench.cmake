@@ -13,13 +13,18 @@ if(QUORFEL_BENCH)
   find_package(benchmark REQUIRED)
   set(bench_dir ${PROJECT_SOURCE_DIR}/bench)
 
-  add_executable(format_bench ${bench_dir}/format_bench.cpp)
+  # The peers (stb_sprintf, fmtlib's printf), compiled once for both programs.
+  add_library(bench_peers OBJECT ${bench_dir}/peers.cpp)
+  target_include_directories(bench_peers PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(bench_peers PRIVATE -Wall -Wextra)
+
+  add_executable(format_bench ${bench_dir}/format_bench.cpp $<TARGET_OBJECTS:bench_peers>)
   target_include_directories(format_bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(format_bench PRIVATE -Wall -Wextra)
   target_link_libraries(format_bench PRIVATE benchmark::benchmark)
 
   # Debug information lets callgrind name the loop it is told to count.
-  add_executable(format_count_driver ${bench_dir}/format_count_driver.cpp)
+  add_executable(format_count_driver ${bench_dir}/format_count_driver.cpp $<TARGET_OBJECTS:bench_peers>)
   target_include_directories(format_count_driver PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(format_count_driver PRIVATE -Wall -Wextra -g)
 

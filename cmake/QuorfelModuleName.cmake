@@ -25,21 +25,32 @@ function(quorfel_cpu_name out processor)
   set(${out} "${cpu}" PARENT_SCOPE)
 endfunction()
 
-# "<os>-<cpu>-<floatsize>.<so|dll>"; a list of processors is a universal
-# binary, cpu "fat".
-function(quorfel_qualified_suffix out system processors floatsize)
+# The CPU of a build as the packages spell it; a list of processors is a
+# universal binary, cpu "fat".
+function(quorfel_build_cpu out processors)
   list(LENGTH processors n)
   if(n GREATER 1)
-    set(cpu fat)
+    set(${out} fat PARENT_SCOPE)
   else()
     quorfel_cpu_name(cpu "${processors}")
+    set(${out} "${cpu}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# "<os>-<cpu>-<floatsize>.<so|dll>" for a CPU as the packages spell it.
+function(quorfel_platform_suffix out system cpu floatsize)
   set(ext so)
   if(system STREQUAL "Windows")
     set(ext dll)
   endif()
   string(TOLOWER "${system}" os)
   set(${out} "${os}-${cpu}-${floatsize}.${ext}" PARENT_SCOPE)
+endfunction()
+
+function(quorfel_qualified_suffix out system processors floatsize)
+  quorfel_build_cpu(cpu "${processors}")
+  quorfel_platform_suffix(suffix "${system}" "${cpu}" "${floatsize}")
+  set(${out} "${suffix}" PARENT_SCOPE)
 endfunction()
 
 # system: a CMAKE_SYSTEM_NAME; processors: one CPU or a list of them;
@@ -68,15 +79,15 @@ endfunction()
 # also takes the older CPU-qualified name, and the generic name only on
 # Windows (amd64: i386 hosts try .m_i386 first) and for a universal macOS
 # file; Linux hosts of every CPU fall back to .pd_linux, so it is left out.
-function(quorfel_install_names out system processors floatsize extension)
-  if(NOT extension STREQUAL "")
-    quorfel_module_suffix(suffix "${system}" "${processors}" "${floatsize}" "${extension}")
-    set(${out} "quorfel${suffix}" PARENT_SCOPE)
-    return()
-  endif()
-  quorfel_qualified_suffix(suffix "${system}" "${processors}" "${floatsize}")
+# cpu: as the packages spell it (amd64, arm64, armv7, i386, fat).
+function(quorfel_platform_names out system cpu floatsize)
+  quorfel_platform_suffix(suffix "${system}" "${cpu}" "${floatsize}")
   set(names "quorfel.${suffix}")
-  string(REGEX REPLACE "^[a-z]+-([a-z0-9]+)-.*" "\\1" cpu "${suffix}")
+  # Linux arm64 hosts of 0.54 built without a CPU named it armv8 and look
+  # for armv8, armv7 and armv6 files only, then .l_arm64 (single precision).
+  if(system STREQUAL "Linux" AND cpu STREQUAL "arm64")
+    list(APPEND names "quorfel.linux-armv8-${floatsize}.so")
+  endif()
   if(floatsize EQUAL 32)
     if(system STREQUAL "Windows" AND cpu MATCHES "^(amd64|i386)$")
       list(APPEND names "quorfel.m_${cpu}")
@@ -94,5 +105,17 @@ function(quorfel_install_names out system processors floatsize extension)
       list(APPEND names quorfel.l_arm)
     endif()
   endif()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# The names of a build; PD_EXTENSION (extension) gives it that one name.
+function(quorfel_install_names out system processors floatsize extension)
+  if(NOT extension STREQUAL "")
+    quorfel_module_suffix(suffix "${system}" "${processors}" "${floatsize}" "${extension}")
+    set(${out} "quorfel${suffix}" PARENT_SCOPE)
+    return()
+  endif()
+  quorfel_build_cpu(cpu "${processors}")
+  quorfel_platform_names(names "${system}" "${cpu}" "${floatsize}")
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()

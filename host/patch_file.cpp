@@ -96,6 +96,69 @@ std::string quoted(const std::string &s)
     return q + "'";
 }
 
+const char zero_byte[] = "a zero byte: this is not a text file";
+
+enum class token { word, comma, semicolon };
+
+// Splits text as the host does a box's or a patch's text: words end at
+// spaces, tabs and line ends; an unescaped ',' or ';' is a token of its own;
+// a backslash makes the next character part of a word.  Calls on(token, word)
+// for each (the word's line alone matters for ',' and ';') and stops when it
+// returns false.  Returns false when stopped, or at a zero byte, whose line
+// goes to zero_line.
+template <class On>
+bool lex(const std::string &text, int &zero_line, On on)
+{
+    word w{{}, false, false, 0};
+    bool in_word = false;
+    int line = 1;
+
+    auto end_word = [&] {
+        bool go_on = !in_word || on(token::word, w);
+        w = word{{}, false, false, 0};
+        in_word = false;
+        return go_on;
+    };
+    auto start_word = [&] {
+        if (!in_word) {
+            w.line = line;
+            in_word = true;
+        }
+    };
+
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '\0' || (c == '\\' && i + 1 < text.size() && text[i + 1] == '\0')) {
+            zero_line = line;
+            return false;
+        }
+        if (c == '\\') {
+            start_word();
+            if (i + 1 < text.size()) {
+                char next = text[++i];
+                if (next == '\n')
+                    line++;
+                w.text += next;
+                w.escaped = true;
+            } else {
+                w.text += c;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!end_word())
+                return false;
+            if (c == '\n')
+                line++;
+        } else if (c == ',' || c == ';') {
+            if (!end_word() || !on(c == ',' ? token::comma : token::semicolon, word{{}, false, false, line}))
+                return false;
+        } else {
+            start_word();
+            w.text += c;
+        }
+    }
+    return end_word();
+}
+
 class reader
 {
 public:
@@ -249,67 +312,50 @@ bool parse(const std::string &text, file &out, error &err)
     out = file{};
     reader r(out, err);
     std::vector<word> words;
-    word w{{}, false, false, 0};
-    bool in_word = false;
-    int line = 1;
-
-    auto end_word = [&] {
-        if (in_word)
+    int zero_line = 0;
+    bool read = lex(text, zero_line, [&](token t, const word &w) {
+        if (t == token::word) {
             words.push_back(w);
-        w = word{{}, false, false, 0};
-        in_word = false;
-    };
-    auto start_word = [&] {
-        if (!in_word) {
-            w.line = line;
-            in_word = true;
-        }
-    };
-
-    for (size_t i = 0; i < text.size(); i++) {
-        char c = text[i];
-        if (c == '\0') {
-            r.at_line(line);
-            return r.fail("a zero byte: this is not a text file");
-        }
-        if (c == '\\') {
-            start_word();
-            if (i + 1 < text.size()) {
-                char next = text[++i];
-                if (next == '\0') {
-                    r.at_line(line);
-                    return r.fail("a zero byte: this is not a text file");
-                }
-                if (next == '\n')
-                    line++;
-                w.text += next;
-                w.escaped = true;
-            } else {
-                w.text += c;
-            }
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            end_word();
-            if (c == '\n')
-                line++;
-        } else if (c == ',') {
-            end_word();
-            words.push_back(word{",", false, true, line});
-        } else if (c == ';') {
-            end_word();
+        } else if (t == token::comma) {
+            words.push_back(word{",", false, true, w.line});
+        } else {
             if (!words.empty() && !r.record(words))
                 return false;
             words.clear();
-        } else {
-            start_word();
-            w.text += c;
         }
+        return true;
+    });
+    if (!read) {
+        if (!zero_line)
+            return false;
+        r.at_line(zero_line);
+        return r.fail(zero_byte);
     }
-    end_word();
     if (!words.empty()) {
         r.at_line(words[0].line);
         return r.fail("the last record has no closing ';'");
     }
     return r.finish();
+}
+
+bool read_box_text(const std::string &text, std::vector<atom> &out, error &err)
+{
+    out.clear();
+    int zero_line = 0;
+    lex(text, zero_line, [&](token t, const word &w) {
+        // In a file a comma atom is written \, (a bare one starts display
+        // options); in typed text a bare ',' is the comma atom and \, is text.
+        if (t == token::word && w.escaped && (w.text == "," || w.text == ";"))
+            out.push_back(atom{atom::symbol, 0, w.text});
+        else if (t == token::word)
+            out.push_back(to_atom(w));
+        else
+            out.push_back(t == token::comma ? atom{atom::comma, 0, ","} : atom{atom::semicolon, 0, ";"});
+        return true;
+    });
+    if (zero_line)
+        err = error{zero_line, zero_byte};
+    return !zero_line;
 }
 
 } // namespace patch

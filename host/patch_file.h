@@ -66,6 +66,12 @@ struct error
 // text is not a patch.
 bool parse(const std::string &text, file &out, error &err);
 
+// Reads the text of one box as a user types it, such as a message box's
+// "1, symbol a\ b": words split at spaces, tabs and line ends, an unescaped
+// ',' or ';' is an atom of its own, a backslash makes the next character
+// text.  Returns false and fills `err` at a zero byte.
+bool read_box_text(const std::string &text, std::vector<atom> &out, error &err);
+
 } // namespace patch
 
 #endif

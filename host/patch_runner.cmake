@@ -1,9 +1,12 @@
 # quorfel-run --patch: the patch file reader, a library of its own for the
-# tests, and the runner inside quorfel-run.
+# tests, and the boxes and the runner inside quorfel-run, whose standard
+# input is read as message boxes too.
 add_library(patch_file STATIC
   ${CMAKE_CURRENT_LIST_DIR}/patch_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_paths.cpp)
 target_include_directories(patch_file PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_options(patch_file PRIVATE -Wall -Wextra)
-target_sources(quorfel-run PRIVATE ${CMAKE_CURRENT_LIST_DIR}/patch_runner.cpp)
+target_sources(quorfel-run PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/patch_boxes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/patch_runner.cpp)
 target_link_libraries(quorfel-run PRIVATE patch_file)

@@ -3,9 +3,11 @@
 #include "patch_runner.h"
 
 #include "message_paths.h"
+#include "patch_boxes.h"
 #include "patch_file.h"
 #include "pd_host.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -17,9 +19,6 @@ namespace {
 // Larger files are not patches anyone wrote; refusing them keeps a stray
 // argument from filling memory.
 constexpr size_t max_patch_bytes = 64u << 20;
-
-// The classes that a patch may hold besides the module's own.
-constexpr const char *runnable_classes[] = {"quorfel", "print"};
 
 struct printer
 {
@@ -54,134 +53,6 @@ void make_printer_class()
     class_addsymbol(printer_class, reinterpret_cast<t_method>(printer_symbol));
 }
 
-// A message box is an object of its own whose one outlet sends its contents,
-// when it is clicked and whenever a number or symbol reaches it.  Dollar
-// arguments are sent as the text they are, not replaced.
-struct message_box
-{
-    t_object obj;
-    const std::vector<patch::atom> *contents;
-};
-
-t_class *message_box_class;
-
-std::string number_text(double v)
-{
-    char buf[64];
-    snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-std::string atom_text(const patch::atom &a)
-{
-    return a.kind == patch::atom::number ? number_text(a.value) : a.text;
-}
-
-// Box texts go into one-line reports whatever bytes they hold.
-std::string one_line(const std::vector<patch::atom> &atoms)
-{
-    std::string s;
-    for (const patch::atom &a : atoms) {
-        if (!s.empty())
-            s += ' ';
-        for (char c : atom_text(a))
-            s += ((unsigned char)c < 0x20 || c == 0x7f) ? '?' : c;
-    }
-    return s;
-}
-
-t_host_arg host_arg(const patch::atom &a)
-{
-    return a.kind == patch::atom::number ? t_host_arg{A_FLOAT, (t_float)a.value, nullptr}
-                                         : t_host_arg{A_SYMBOL, 0, gensym(a.text.c_str())};
-}
-
-// A message whose first atom is a number is a list; otherwise its first
-// atom is the selector.
-void deliver(t_outlet *out, const std::vector<patch::atom> &m)
-{
-    std::vector<t_host_arg> args;
-    for (const patch::atom &a : m)
-        args.push_back(host_arg(a));
-    bool list = m[0].kind == patch::atom::number;
-    int argc = (int)args.size();
-    for (t_outconnect *oc = out->o_connections; oc; oc = oc->oc_next) {
-        if (list)
-            host_list(oc->oc_to, argc, args.data());
-        else
-            host_message_with(oc->oc_to, args[0].a_symbol, argc - 1, args.data() + 1);
-    }
-}
-
-// Commas separate the messages a box sends; after a semicolon, each message
-// begins with the name of a receiver, and the stand-in host has none.
-void click(t_object *box, const std::vector<patch::atom> &contents)
-{
-    bool to_receiver = false;
-    std::vector<patch::atom> m;
-    auto send = [&] {
-        if (m.empty())
-            return;
-        if (to_receiver)
-            fprintf(stderr, "%s: no such object\n", one_line({m[0]}).c_str());
-        else
-            deliver(box->ob_outlet, m);
-        m.clear();
-    };
-    for (const patch::atom &a : contents) {
-        if (a.kind == patch::atom::comma || a.kind == patch::atom::semicolon) {
-            send();
-            to_receiver = to_receiver || a.kind == patch::atom::semicolon;
-        } else {
-            m.push_back(a);
-        }
-    }
-    send();
-}
-
-void message_box_float(message_box *x, t_floatarg)
-{
-    click(&x->obj, *x->contents);
-}
-
-void message_box_symbol(message_box *x, t_symbol *)
-{
-    click(&x->obj, *x->contents);
-}
-
-void make_message_box_class()
-{
-    message_box_class = class_new(gensym("message"), nullptr, nullptr, sizeof(message_box),
-        CLASS_DEFAULT, A_NULL);
-    class_doaddfloat(message_box_class, reinterpret_cast<t_method>(message_box_float));
-    class_addsymbol(message_box_class, reinterpret_cast<t_method>(message_box_symbol));
-}
-
-bool runnable(const std::string &name)
-{
-    for (const char *c : runnable_classes)
-        if (name == c)
-            return true;
-    return false;
-}
-
-t_pd *create_object(const std::vector<patch::atom> &atoms)
-{
-    const patch::atom &name = atoms[0];
-    t_class *c = name.kind == patch::atom::symbol && runnable(name.text)
-        ? host_find_class(name.text.c_str()) : nullptr;
-    t_pd *x = nullptr;
-    if (c && atoms.size() - 1 <= HOST_MAXARGS) {
-        t_host_arg args[HOST_MAXARGS];
-        for (size_t i = 1; i < atoms.size(); i++)
-            args[i - 1] = host_arg(atoms[i]);
-        x = host_construct(c, (int)atoms.size() - 1, args);
-    }
-    if (!x)
-        fprintf(stderr, "%s ... couldn't create\n", one_line(atoms).c_str());
-    return x;
-}
-
 void refuse(const char *path, const patch::connection &k, const char *why)
 {
     fprintf(stderr, "quorfel-run: %s:%d: cannot connect %zu %zu to %zu %zu: %s\n",
@@ -192,7 +63,7 @@ bool read_file(const char *path, std::string &text)
 {
     FILE *f = fopen(path, "rb");
     if (!f) {
-        fprintf(stderr, "quorfel-run: %s: cannot open\n", path);
+        fprintf(stderr, "quorfel-run: %s: cannot open: %s\n", path, strerror(errno));
         return false;
     }
     char buf[1 << 16];
@@ -200,9 +71,10 @@ bool read_file(const char *path, std::string &text)
     while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= max_patch_bytes)
         text.append(buf, n);
     bool failed = ferror(f);
+    int why = errno;
     fclose(f);
     if (failed) {
-        fprintf(stderr, "quorfel-run: %s: cannot read\n", path);
+        fprintf(stderr, "quorfel-run: %s: cannot read: %s\n", path, strerror(why));
         return false;
     }
     if (text.size() > max_patch_bytes) {
@@ -227,7 +99,6 @@ int run_patch(const char *path)
     }
 
     make_printer_class();
-    make_message_box_class();
 
     // One instance per box that does something here; null for the rest.
     std::vector<std::vector<t_pd *>> instances(file.canvases.size());
@@ -240,11 +111,9 @@ int run_patch(const char *path)
             t_pd *x = nullptr;
             bool quiet = true;
             if (b.kind == patch::box::object && !b.atoms.empty()) {
-                x = create_object(b.atoms);
+                x = patch::object_box_new(b.atoms);
             } else if (b.kind == patch::box::message) {
-                x = pd_new(message_box_class);
-                reinterpret_cast<message_box *>(x)->contents = &b.atoms;
-                outlet_new(reinterpret_cast<t_object *>(x), nullptr);
+                x = patch::message_box_new(&b.atoms);
             } else if (b.kind == patch::box::comment) {
                 quiet = false; // a comment has no inlets or outlets to connect
             }
@@ -298,8 +167,7 @@ int run_patch(const char *path)
     }
 
     for (const patch::box_ref &r : file.messages)
-        click(reinterpret_cast<t_object *>(instances[r.canvas][r.box]),
-            file.canvases[r.canvas].boxes[r.box].atoms);
+        patch::message_box_click(instances[r.canvas][r.box]);
 
     for (std::vector<t_pd *> &canvas : instances)
         for (t_pd *x : canvas)

@@ -1,5 +1,7 @@
 // quorfel-run: one quorfel box fed from the command line or from standard
 // input, with every symbol that leaves its outlet printed as a line.
+#include "patch_boxes.h"
+#include "patch_file.h"
 #include "patch_runner.h"
 #include "pd_host.h"
 
@@ -20,29 +22,37 @@
 namespace {
 
 const char usage[] =
-    "usage: quorfel-run [--module FILE] (FORMAT [VALUE | -s WORD]... | --patch PATCH)\n";
+    "usage: quorfel-run [--module FILE] [--words] FORMAT [VALUE | -s WORD]...\n"
+    "       quorfel-run [--module FILE] --patch PATCH\n";
 
 const char help[] =
     "\n"
     "Loads the module, makes one quorfel box with FORMAT as its argument and\n"
-    "prints each symbol that leaves its outlet on a line of its own.\n"
+    "prints each symbol that leaves its outlet on a line of its own.  FORMAT is\n"
+    "read as the box's text: one that no box can hold (spaces, a number, a\n"
+    "comma or semicolon, a dollar sign) is refused with status 2.\n"
     "\n"
     "  VALUE          a word that reads as a decimal number is sent as a float,\n"
     "                 any other word as a symbol\n"
     "  -s WORD        sends WORD as a symbol, even one that reads as a number\n"
+    "  --words        reads standard input word by word (see below)\n"
     "  --module FILE  the module to load (default: the one beside quorfel-run);\n"
     "                 a name without a folder is a file in the current folder\n"
     "  --patch PATCH  runs a patch file: makes its quorfel and print boxes,\n"
     "                 clicks each message box once, in file order, and prints\n"
     "                 what each print box receives\n"
-    "  --help         this text\n"
+    "  -h, --help     this text\n"
     "\n"
-    "Without VALUEs, each line of standard input is one message, read as the\n"
-    "host reads a message's atoms: spaces and tabs around and between words\n"
-    "are dropped, a word that reads as a decimal number is a float and any\n"
-    "other word a symbol.  Several words are a list, of which the box takes\n"
-    "the first; an empty line is an empty list, which acts as bang, and the\n"
-    "box has no method for that.\n";
+    "Without VALUEs, each line of standard input is the text of a message box,\n"
+    "clicked once: commas separate messages; a message that begins with a\n"
+    "number is a float, or a list of which the box takes the first atom;\n"
+    "'symbol X', 'float N' and 'list ...' are what they say, and any other\n"
+    "first word is a message by that name, for which the box has no method\n"
+    "('kick' alone is not the symbol kick).  An empty line sends nothing.\n"
+    "\n"
+    "With --words, each line is a list of its words instead, a word that reads\n"
+    "as a decimal number a float and any other a symbol, of which the box takes\n"
+    "the first, as in: ls | quorfel-run --words %s.wav\n";
 
 int bad_usage()
 {
@@ -95,10 +105,11 @@ t_host_arg word_atom(const char *word)
                                 : t_host_arg{A_SYMBOL, 0, gensym(word)};
 }
 
-// One line of standard input: its words are the atoms of a list.
-void send_line(t_pd *box, const std::string &line, std::vector<t_host_arg> &atoms)
+// One line of standard input read --words: its words are the atoms of a
+// list.
+void send_words(t_pd *box, const std::string &line)
 {
-    atoms.clear();
+    std::vector<t_host_arg> atoms;
     std::string word;
     for (size_t i = 0; i <= line.size(); i++) {
         char c = i < line.size() ? line[i] : ' ';
@@ -112,20 +123,83 @@ void send_line(t_pd *box, const std::string &line, std::vector<t_host_arg> &atom
     host_list(box, (int)atoms.size(), atoms.data());
 }
 
+// Sends each line of standard input to the box.  Returns the exit status:
+// 1 when a line held a zero byte (it is skipped) or the input failed.
+int send_input(t_pd *box, bool words)
+{
+    std::vector<patch::atom> contents;
+    t_pd *message = patch::message_box_new(&contents);
+    host_connect(reinterpret_cast<t_object *>(message)->ob_outlet, box);
+    int status = 0, line_number = 0;
+    auto send = [&](const std::string &line) {
+        line_number++;
+        patch::error err;
+        if (words)
+            send_words(box, line);
+        else if (patch::read_box_text(line, contents, err))
+            patch::message_box_click(message);
+        else {
+            fprintf(stderr, "quorfel-run: standard input:%d: %s\n", line_number, err.message.c_str());
+            status = 1;
+        }
+    };
+    std::string line;
+    for (int c; (c = getc(stdin)) != EOF;) {
+        if (c != '\n') {
+            line += (char)c;
+            continue;
+        }
+        send(line);
+        line.clear();
+    }
+    if (!line.empty())
+        send(line);
+    host_free_object(message);
+    if (ferror(stdin)) {
+        fputs("quorfel-run: cannot read standard input\n", stderr);
+        return 1;
+    }
+    return status;
+}
+
+// The box that FORMAT makes when typed after "quorfel ", or null with the
+// reason on stderr.
+t_pd *format_box(const char *format)
+{
+    std::vector<patch::atom> atoms;
+    patch::error err;
+    // A zero byte cannot come from the command line, so the text always reads.
+    patch::read_box_text(format, atoms, err);
+    for (const patch::atom &a : atoms) {
+        if (a.kind == patch::atom::symbol && a.text.find('$') != std::string::npos) {
+            fprintf(stderr, "quorfel-run: a box replaces $1, $2, ... with its patch's arguments, "
+                "so no format holds a dollar sign: '%s'\n", format);
+            return nullptr;
+        }
+    }
+    atoms.insert(atoms.begin(), patch::atom{patch::atom::symbol, 0, "quorfel"});
+    return patch::object_box_new(atoms);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const char *module_option = nullptr;
     const char *patch = nullptr;
+    bool words = false;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    for (; i < argc && argv[i][0] == '-' && (argv[i][1] == '-' || !strcmp(argv[i], "-h")); ++i) {
         const char *option = argv[i];
         if (!strcmp(option, "--")) {
             ++i;
             break;
         }
-        if (!strcmp(option, "--help")) {
+        if (!strcmp(option, "--words")) {
+            words = true;
+            continue;
+        }
+        if (!strcmp(option, "--help") || !strcmp(option, "-h")) {
             fputs(usage, stdout);
             fputs(help, stdout);
             return 0;
@@ -161,7 +235,7 @@ int main(int argc, char **argv)
     }
     if (patch)
         return run_patch(patch);
-    t_pd *box = host_new_object("quorfel", 1, &format);
+    t_pd *box = format_box(format);
     if (!box)
         return 2;
     t_class *printer_class = class_new(gensym("quorfel-run"), nullptr, nullptr,
@@ -175,6 +249,7 @@ int main(int argc, char **argv)
     if (!isatty(fileno(stdout)))
         setvbuf(stdout, out, _IOFBF, sizeof out);
 
+    int status = 0;
     if (first_value < argc) {
         for (int j = first_value; j < argc; ++j) {
             if (!strcmp(argv[j], "-s")) {
@@ -185,22 +260,7 @@ int main(int argc, char **argv)
             }
         }
     } else {
-        std::string line;
-        std::vector<t_host_arg> atoms;
-        for (int c; (c = getc(stdin)) != EOF;) {
-            if (c != '\n') {
-                line += (char)c;
-                continue;
-            }
-            send_line(box, line, atoms);
-            line.clear();
-        }
-        if (!line.empty())
-            send_line(box, line, atoms);
-        if (ferror(stdin)) {
-            fputs("quorfel-run: cannot read standard input\n", stderr);
-            return 1;
-        }
+        status = send_input(box, words);
     }
     host_free_object(box);
     host_free_object(printer);
@@ -208,5 +268,5 @@ int main(int argc, char **argv)
         fputs("quorfel-run: cannot write standard output\n", stderr);
         return 1;
     }
-    return 0;
+    return status;
 }

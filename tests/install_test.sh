@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Installs into temporary folders, through DESTDIR into the default folder
-# and through PD_LIB_DIR with PD_EXTENSION, and checks what lands there: the
-# module under every name the package gives this platform and precision,
-# found first by this platform's hosts as docs/loading.md says, beside the
-# help patch, the users' README, CHANGELOG and LICENSE.
+# Installs into temporary folders and checks what lands where: under the
+# install prefix (through DESTDIR, --prefix and CMAKE_INSTALL_PREFIX) in
+# PREFIX/lib/pd-externals/quorfel, and in PD_LIB_DIR/quorfel whatever the
+# prefix; there, the module under every name the package gives this platform
+# and precision, found first by this platform's hosts as docs/loading.md
+# says, beside the help patch, the users' README, CHANGELOG and LICENSE.
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR FLOATSIZE
 set -euo pipefail
 src=$1 build=$2 floatsize=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-expect_folder() { # folder module module_name...
-  local folder=$1 module=$2 want actual name
-  shift 2
+expect_folder() { # folder build module module_name...
+  local folder=$1 build=$2 module=$3 want actual name
+  shift 3
   want=$(printf '%s\n' CHANGELOG.md LICENSE README.md quorfel-help.pd "$@" | sort)
   actual=$(cd "$folder" && find . -type f | sed 's|^\./||' | sort)
   if [ "$actual" != "$want" ]; then
@@ -23,24 +24,38 @@ expect_folder() { # folder module module_name...
   cmp "$src/CHANGELOG.md" "$folder/CHANGELOG.md"
   cmp "$src/LICENSE" "$folder/LICENSE"
   cmp "$build/README.md" "$folder/README.md"
+  bash "$src/tests/readme_files_check.sh" "$folder"
 }
 
 case $(uname -m) in
-x86_64) cpu=amd64 classic=quorfel.l_amd64 ;;
-aarch64) cpu=arm64 classic=quorfel.l_arm64 ;;
+x86_64) cpu=amd64 ;;
+aarch64) cpu=arm64 ;;
 *) echo "install: no names stated for $(uname -m)"; exit 1 ;;
 esac
 names=("quorfel.linux-$cpu-$floatsize.so")
-[ "$floatsize" = 64 ] || names+=("$classic")
+[ "$cpu" = arm64 ] && names+=("quorfel.linux-armv8-$floatsize.so")
+[ "$floatsize" = 64 ] || names+=("quorfel.l_$cpu")
 module=$(cd "$build" && compgen -G 'quorfel.pd_linux' || compgen -G 'quorfel.*.so')
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR="$tmp/root" cmake --install "$build" >/dev/null
-folder=$tmp/root/usr/local/lib/pd-externals/quorfel
-expect_folder "$folder" "$build/$module" "${names[@]}"
+folder=$tmp/root$prefix/lib/pd-externals/quorfel
+expect_folder "$folder" "$build" "$build/$module" "${names[@]}"
 /usr/bin/python3 "$src/tests/loading_check.py" "$src/docs/loading.md" "$folder" "Linux-$cpu-$floatsize"
+cmake --install "$build" --prefix "$tmp/home/.local" >/dev/null
+expect_folder "$tmp/home/.local/lib/pd-externals/quorfel" "$build" "$build/$module" "${names[@]}"
 
+# A build folder configured before PD_LIB_DIR lost its default holds that
+# default, which gives way to the prefix as the default did.
 cmake -S "$src" -B "$tmp/build" -G Ninja -DQUORFEL_TESTS=OFF -DPD_FLOATSIZE="$floatsize" \
-  -DPD_LIB_DIR="$tmp/externals" -DPD_EXTENSION=linux-amd64-"$floatsize".so >/dev/null
+  -DCMAKE_INSTALL_PREFIX="$tmp/configured" -DPD_LIB_DIR=/usr/local/lib/pd-externals >/dev/null
 cmake --build "$tmp/build" --target quorfel >/dev/null
 cmake --install "$tmp/build" >/dev/null
-expect_folder "$tmp/externals/quorfel" "$tmp/build/quorfel.linux-amd64-$floatsize.so" "quorfel.linux-amd64-$floatsize.so"
+expect_folder "$tmp/configured/lib/pd-externals/quorfel" "$tmp/build" "$tmp/build/$module" "${names[@]}"
+
+# PD_LIB_DIR wins over any prefix.
+cmake -S "$src" -B "$tmp/build" -DPD_LIB_DIR="$tmp/externals" -DPD_EXTENSION=linux-amd64-"$floatsize".so >/dev/null
+cmake --build "$tmp/build" --target quorfel >/dev/null
+cmake --install "$tmp/build" --prefix "$tmp/elsewhere" >/dev/null
+expect_folder "$tmp/externals/quorfel" "$tmp/build" "$tmp/build/quorfel.linux-amd64-$floatsize.so" "quorfel.linux-amd64-$floatsize.so"
+[ ! -e "$tmp/elsewhere" ] || { echo "PD_LIB_DIR given, yet the install wrote to the prefix: $(find "$tmp/elsewhere")"; exit 1; }
 echo "install: ok"

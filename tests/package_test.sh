@@ -6,8 +6,10 @@
 # every host of docs/loading.md's table finds as the table says, with its
 # own CPU and float size first (tests/loading_check.py), that the Linux
 # ones need no newer glibc than 2.17 and the Windows ones import from the
-# host library of their precision; the users' README, CHANGELOG, help patch
-# and LICENSE beside them, all with the project's version.
+# host library of their precision; the users' README, with the project's
+# version and a table of the module files of that archive alone, CHANGELOG,
+# help patch and LICENSE beside them; the Sources archive, which unpacked
+# over any binary archive replaces none of its files.
 # Usage: package_test.sh DIST_DIR [PLATFORM...]   (default: all that
 #        scripts/package can build here)
 set -uo pipefail
@@ -68,11 +70,9 @@ while IFS= read -r f; do [ ${#f} -le 255 ] || fail "$f: a name longer than 255 b
 [ "$(grep -m1 '^## ' "$root/CHANGELOG.md")" = "## $version" ] ||
   fail "CHANGELOG.md's newest entry is not $version"
 
-cmake -DQUORFEL_VERSION="$version" -DQUORFEL_SOURCE_DIR="$root" -DQUORFEL_README="$tmp/README.md" \
-  -P "$root/cmake/QuorfelUserReadme.cmake" || fail "the users' README cannot be made"
-[ "$(head -n 1 "$tmp/README.md")" = "# quorfel $version" ] || fail "the users' README does not name $version"
 
 unpacked=0
+binaries=()
 for dek in "${archives[@]}" "$sources"; do
   [ -f "$dist/$dek" ] || continue
   (cd "$dist" && sha256sum --quiet -c "$dek.sha256") || fail "$dek.sha256 does not match"
@@ -86,17 +86,20 @@ for dek in "${archives[@]}" "$sources"; do
   [ "$(ls -A "$out")" = quorfel ] || fail "$dek holds more than a quorfel/ folder: $(ls -A "$out")"
 
   if [ "$dek" = "$sources" ]; then
-    [ -f "$out/quorfel/src/quorfel.cpp" ] && [ -f "$out/quorfel/CMakeLists.txt" ] ||
-      fail "$dek lacks the sources"
+    [ -f "$out/quorfel/source/src/quorfel.cpp" ] && [ -f "$out/quorfel/source/CMakeLists.txt" ] ||
+      fail "$dek lacks the sources in quorfel/source/"
+    [ "$(ls -A "$out/quorfel")" = source ] || fail "$dek holds more than quorfel/source/: $(ls -A "$out/quorfel")"
     if git -C "$root" rev-parse >/dev/null 2>&1; then
-      [ "$(cd "$out/quorfel" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" = \
+      [ "$(cd "$out/quorfel/source" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" = \
         "$(git -C "$root" ls-files | LC_ALL=C sort)" ] || fail "$dek does not hold exactly the tracked files"
     fi
     continue
   fi
 
   folder=$out/quorfel
-  cmp -s "$tmp/README.md" "$folder/README.md" || fail "$dek: README.md is not the users' README"
+  binaries+=("$dek:$out")
+  [ "$(head -n 1 "$folder/README.md")" = "# quorfel $version" ] || fail "$dek: README.md is not the users' README of $version"
+  bash "$here/readme_files_check.sh" "$folder" || fail "$dek: the users' README lists other files than it holds"
   for f in quorfel-help.pd CHANGELOG.md LICENSE; do
     cmp -s "$root/$f" "$folder/$f" || fail "$dek: quorfel/$f differs from $f"
   done
@@ -117,5 +120,21 @@ for dek in "${archives[@]}" "$sources"; do
     esac
   done
 done
+# The Sources archive unpacked over each binary one, as a user may unzip
+# both into one folder: every file of the binary archive stays as it was.
+sources_files=$(unzip -Z1 "$dist/$sources" | grep -v '/$' | LC_ALL=C sort)
+for entry in "${binaries[@]}"; do
+  dek=${entry%%:*} out=${entry#*:}
+  shared=$(LC_ALL=C comm -12 <(unzip -Z1 "$dist/$dek" | grep -v '/$' | LC_ALL=C sort) <(echo "$sources_files"))
+  [ -z "$shared" ] || fail "$sources would replace files of $dek:"$'\n'"$shared"
+  over=$tmp/over
+  rm -rf "$over" && cp -a "$out" "$over"
+  unzip -q -o "$dist/$sources" -d "$over" || fail "$sources does not unzip over $dek"
+  (cd "$out" && find . -type f) | while IFS= read -r f; do
+    cmp -s "$out/$f" "$over/$f" || echo "$f"
+  done >"$tmp/changed"
+  [ ! -s "$tmp/changed" ] || fail "$sources unpacked over $dek changed: $(paste -sd ' ' "$tmp/changed")"
+done
+
 [ $failures -eq 0 ] && echo "packages (${platforms[*]}): ok"
 exit $((failures > 0))

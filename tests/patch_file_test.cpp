@@ -111,6 +111,31 @@ TEST(PatchFile, TheHelpPatchParses)
     EXPECT_EQ(f.canvases[1].name, "META");
 }
 
+// Typed text, as quorfel-run reads a line or a format: a bare comma or
+// semicolon is an atom, where in a file it would start display options or
+// end the record, and an escaped one is text, where in a file it is the atom.
+TEST(BoxText, CommasSemicolonsAndEscapesAsTyped)
+{
+    std::vector<patch::atom> a;
+    patch::error err;
+    ASSERT_TRUE(patch::read_box_text(" 1, symbol a\\ b;r \\, \\; \\5 -2e1\t", a, err));
+    ASSERT_EQ(a.size(), 10u);
+    EXPECT_EQ(a[0].kind, patch::atom::number);
+    EXPECT_EQ(a[1].kind, patch::atom::comma);
+    EXPECT_EQ(a[3].text, "a b");
+    EXPECT_EQ(a[4].kind, patch::atom::semicolon);
+    EXPECT_EQ(a[6].kind, patch::atom::symbol);
+    EXPECT_EQ(a[6].text, ",");
+    EXPECT_EQ(a[7].kind, patch::atom::symbol);
+    EXPECT_EQ(a[7].text, ";");
+    EXPECT_EQ(a[8].kind, patch::atom::symbol); // an escaped digit stays text
+    EXPECT_EQ(a[9].value, -20);
+    ASSERT_TRUE(patch::read_box_text(" \t ", a, err));
+    EXPECT_TRUE(a.empty());
+    ASSERT_FALSE(patch::read_box_text(std::string("a\0b", 3), a, err));
+    EXPECT_NE(err.message.find("zero byte"), std::string::npos);
+}
+
 struct bad_patch
 {
     const char *text;

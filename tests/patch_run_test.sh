@@ -22,7 +22,7 @@ for patch in *.pd; do
 done
 "$run" --patch "$tmp/missing.pd" >"$tmp/out" 2>"$tmp/err"
 status=$?
-if [ $status -ne 2 ] || [ "$(cat "$tmp/err")" != "quorfel-run: $tmp/missing.pd: cannot open" ]; then
+if [ $status -ne 2 ] || [ "$(cat "$tmp/err")" != "quorfel-run: $tmp/missing.pd: cannot open: No such file or directory" ]; then
   echo "FAIL: a missing patch gave status $status and [$(cat "$tmp/err")]"
   failures=$((failures + 1))
 fi

@@ -25,17 +25,18 @@ expect() {
     [ "$got" == "$want" ] || fail "$name: got [$got], wanted [$want]"
 }
 
-# refuse NAME PATTERN COMMAND...: exit status 2, nothing on stdout, and one
-# line on stderr matching the pattern.
+# refuse NAME PATTERN COMMAND...: exit status 2, nothing on stdout, and on
+# stderr as many lines as the pattern has, matching it.
 refuse() {
     local name=$1 pattern=$2
     shift 2
     local err status
-    err=$("$@" 2>&1 >"$stdout")
+    err=$("$@" 2>&1 >"$stdout" </dev/null)
     status=$?
     [ "$status" -eq 2 ] || fail "$name: exit status $status"
     [ -s "$stdout" ] && fail "$name: printed [$(cat "$stdout")]"
-    [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$name: stderr not one line: [$err]"
+    [ "$(printf '%s\n' "$err" | wc -l)" -eq "$(printf '%s\n' "$pattern" | wc -l)" ] ||
+        fail "$name: stderr [$err] has not the lines of [$pattern]"
     [[ $err == $pattern ]] || fail "$name: stderr [$err] does not match [$pattern]"
 }
 
@@ -47,40 +48,73 @@ expect "numbers and words" \
     "$run" 'file.%d' 3 -2.5 .5 1e3 +4 0x10 inf nan 1e -s 2.5 -s -s
 expect "module given" "kick.wav" "$run" --module "$module" '%s.wav' kick
 expect "found from elsewhere" "ff" env -C / "$run" '%x' 255
-# lines NAME INPUT WANTED_STDOUT WANTED_STDERR: INPUT (with printf's
-# backslash escapes) on standard input of quorfel-run '<%s>'.
+# lines MODE NAME INPUT STATUS WANTED_STDOUT WANTED_STDERR: INPUT (with
+# printf's backslash escapes) on standard input of quorfel-run '<%s>', read
+# as message boxes (MODE box) or word by word (MODE words).
 lines() {
-    local name=$1 input=$2 want_out=$3 want_err=$4 out err status
-    out=$(printf '%b' "$input" | "$run" '<%s>' 2>"$stdout")
+    local mode=$1 name=$2 input=$3 want_status=$4 want_out=$5 want_err=$6 out err status option=()
+    [ "$mode" = words ] && option=(--words)
+    out=$(printf '%b' "$input" | "$run" "${option[@]}" '<%s>' 2>"$stdout")
     status=$?
     err=$(cat "$stdout")
-    [ "$status" -eq 0 ] || fail "stdin $name: exit status $status"
-    [ "$out" == "$want_out" ] || fail "stdin $name: got [$out], wanted [$want_out]"
-    [ "$err" == "$want_err" ] || fail "stdin $name: stderr [$err], wanted [$want_err]"
+    [ "$status" -eq "$want_status" ] || fail "stdin $mode $name: exit status $status"
+    [ "$out" == "$want_out" ] || fail "stdin $mode $name: got [$out], wanted [$want_out]"
+    [ "$err" == "$want_err" ] || fail "stdin $mode $name: stderr [$err], wanted [$want_err]"
 }
-# Each line is read as the host reads a message's atoms: trimmed, a number or
-# a symbol, and several atoms a list of which the box takes the first.
-while IFS='|' read -r name input want_out want_err; do
-    lines "$name" "$input" "$(printf '%b' "$want_out")" "$(printf '%b' "$want_err")"
+# As message boxes, each line is a box's text: commas separate messages, a
+# number first makes a float or a list (of which the box takes the first
+# atom), symbol, float and list say what they are, and any other first word
+# is a message the box has no method for.  Word by word, each line is a list
+# of numbers and symbols.
+while IFS='|' read -r mode name input want_status want_out want_err; do
+    lines "$mode" "$name" "$input" "$want_status" "$(printf '%b' "$want_out")" "$(printf '%b' "$want_err")"
 done <<'EOF_ROWS'
-lines|1\n2\r\n3|<1>\n<2>\n<3>|
-padded number|  7  \n|<7>|
-tabs and a line end|\t-2.5\t\r\n|<-2>|
-symbol|  kick \n|<kick>|
-list of numbers|1 2 3\n|<1>|
-list of symbols|kick  snare\n|<kick>|
-number then symbol|5 kick\n|<5>|
-not numbers|0x10\ninf\n1e\n|<0x10>\n<inf>\n<1e>|
-blank lines act as bang|kick\n\n \t \nsnare|<kick>\n<snare>|quorfel: no method for 'bang'\nquorfel: no method for 'bang'
+box|what a patcher types|kick\nlist snare\nsymbol kick\nbang\n1, 2, 3\n|0|<snare>\n<kick>\n<1>\n<2>\n<3>|quorfel: no method for 'kick'\nquorfel: no method for 'bang'
+box|numbers, padded, with line ends|1\n2\r\n  7  \n\t-2.5\t\r\n3|0|<1>\n<2>\n<7>\n<-2>\n<3>|
+box|a list gives its first atom|1 2 3\n5 kick\nlist kick snare\nlist 4\n|0|<1>\n<5>\n<kick>\n<4>|
+box|float and symbol without and with an atom|float\nfloat 2.5 9\nsymbol\nsymbol 7\nsymbol a\\ b\nsymbol \\,\n|0|<0>\n<2>\n<>\n<7>\n<a b>\n<,>|
+box|an empty list acts as bang|list\n|0||quorfel: no method for 'bang'
+box|a word that is no number is a selector|0x10\ninf\n1e\n|0||quorfel: no method for '0x10'\nquorfel: no method for 'inf'\nquorfel: no method for '1e'
+box|empty messages send nothing|\n \t \n,\n, symbol a ,, symbol b,\n|0|<a>\n<b>|
+box|after a semicolon a receiver is named|symbol a; r 1, 2\n|0|<a>|r: no such object\n2: no such object
+box|a zero byte skips its line|symbol a\nsymbol \0b\nsymbol c\n|1|<a>\n<c>|quorfel-run: standard input:2: a zero byte: this is not a text file
+words|lines|1\n2\r\n3|0|<1>\n<2>\n<3>|
+words|padded number|  7  \n|0|<7>|
+words|tabs and a line end|\t-2.5\t\r\n|0|<-2>|
+words|symbol|  kick \n|0|<kick>|
+words|list of numbers|1 2 3\n|0|<1>|
+words|list of symbols|kick  snare\n|0|<kick>|
+words|number then symbol|5 kick\n|0|<5>|
+words|commas stay in words|1, 2\nsymbol a,b\n|0|<1,>\n<symbol>|
+words|not numbers|0x10\ninf\n1e\n|0|<0x10>\n<inf>\n<1e>|
+words|blank lines act as bang|kick\n\n \t \nsnare|0|<kick>\n<snare>|quorfel: no method for 'bang'\nquorfel: no method for 'bang'
 EOF_ROWS
 expect "no input" "" bash -c '"$0" "file.%d" </dev/null' "$run"
 expect "format after --" "-1" "$run" -- '-%d' 1
 
 expect "module in the current folder" "ff" \
     env -C "$(dirname "$module")" "$run" --module "$(basename "$module")" '%x' 255
-help=$("$run" --help)
-[ $? -eq 0 ] && [[ $help == usage:* && $help == *"standard input"* ]] ||
-    fail "--help: [$help]"
+for option in --help -h; do
+    help=$("$run" "$option" </dev/null)
+    [ $? -eq 0 ] && [[ $help == usage:* && $help == *"standard input"* ]] ||
+        fail "$option: [$help]"
+done
+# A format is read as a box's text, so one that a box holds differently, or
+# not at all, is refused as the host refuses the box.
+expect "format with escaped space, trimmed" "a b.1" "$run" ' a\ b.%d ' 1
+expect "empty format" "" "$run" '' 1
+refuse "format with a space" $'quorfel: too many arguments (at most 1)\nquorfel file %d ... couldn\'t create' \
+    "$run" 'file %d' 1
+refuse "format that is a number" $'quorfel: argument 1 must be a symbol\nquorfel 5 ... couldn\'t create' \
+    "$run" 5 7
+refuse "format that is an exponent" $'quorfel: argument 1 must be a symbol\nquorfel 1000 ... couldn\'t create' \
+    "$run" 1e3 7
+refuse "format with a comma" $'quorfel: too many arguments (at most 1)\nquorfel a , b ... couldn\'t create' \
+    "$run" 'a,b' 1
+refuse "format that is a semicolon" $'quorfel: argument 1 must be a symbol\nquorfel ; ... couldn\'t create' \
+    "$run" ';' 1
+refuse "format with a dollar sign" "quorfel-run: *no format holds a dollar sign: 'file\$1.%d'" \
+    "$run" 'file$1.%d' 1
 
 refuse "missing module" "quorfel-run: /nonexistent/quorfel.pd_linux: cannot open: No such file or directory" \
     "$run" --module /nonexistent/quorfel.pd_linux 'file.%d' 1
@@ -89,9 +123,11 @@ refuse "bare name elsewhere" "quorfel-run: libc.so.6: cannot open: No such file 
     env -C / "$run" --module libc.so.6 'file.%d' 1
 refuse "module without setup" "quorfel-run: $nosetup: no function nosetup_setup" \
     "$run" --module "$nosetup" 'file.%d' 1
-refuse "no format" "usage: *" "$run"
+refuse "no format" $'usage: *\n*' "$run"
 refuse "no module file" "quorfel-run: --module needs a module FILE" "$run" --module
 refuse "no patch file" "quorfel-run: --patch needs a PATCH file" "$run" --patch
+refuse "missing patch" "quorfel-run: /nonexistent/a.pd: cannot open: No such file or directory" \
+    "$run" --patch /nonexistent/a.pd
 refuse "unknown option" "quorfel-run: unknown option '--frobnicate' *" "$run" --frobnicate 'file.%d' 1
 refuse "-s without word" "quorfel-run: -s needs a WORD" "$run" 'file.%d' 1 -s
 

@@ -8,7 +8,3 @@ target_include_directories(format_security_test PRIVATE ${PROJECT_SOURCE_DIR}/sr
 target_compile_options(format_security_test PRIVATE -Wall -Wextra)
 target_link_libraries(format_security_test PRIVATE formatter_call GTest::gtest_main)
 gtest_discover_tests(format_security_test)
-
-# Command lines for quorfel-run from the case table, for scripts/test-valgrind.
-add_executable(case_arguments case_arguments.cpp)
-target_compile_options(case_arguments PRIVATE -Wall -Wextra)
