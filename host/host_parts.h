@@ -10,7 +10,15 @@
 
 #include <string>
 
-namespace host {
+// The parts' own functions are not the library's interface, so calls among
+// them go straight to them, not through the library's table of exports.
+#if defined(__ELF__)
+#define HOST_PARTS_HIDDEN __attribute__((visibility("hidden")))
+#else
+#define HOST_PARTS_HIDDEN
+#endif
+
+namespace host HOST_PARTS_HIDDEN {
 
 // Zeroed memory; the host stops when there is none.
 void *allocate(size_t size);

@@ -117,6 +117,12 @@ namespace {
 // The instance of a host that runs only one, and of every thread that has
 // not named another.
 t_host_instance first_instance;
+// Every gensym reads it.  Programs link the host when they start and never
+// open it later, so its thread-local data can take the quicker initial-exec
+// model.
+#if defined(__ELF__)
+[[gnu::tls_model("initial-exec")]]
+#endif
 thread_local t_host_instance *current;
 
 } // namespace
@@ -165,7 +171,8 @@ void host_free_instance(t_host_instance *instance)
 
 t_symbol *gensym(const char *s)
 {
-    symbol_table &symbols = host::current_instance().symbols;
+    t_host_instance &instance = host::current_instance();
+    symbol_table &symbols = instance.symbols;
     if (!symbols.buckets)
         symbols.grow();
     size_t length;
@@ -175,7 +182,7 @@ t_symbol *gensym(const char *s)
             return sym;
     if (symbols.count > symbols.mask)
         symbols.grow();
-    char *block = host::current_instance().memory.carve(sizeof(t_symbol) + length + 1);
+    char *block = instance.memory.carve(sizeof(t_symbol) + length + 1);
     t_symbol *sym = reinterpret_cast<t_symbol *>(block);
     char *text = block + sizeof(t_symbol);
     memcpy(text, s, length + 1);
