@@ -32,10 +32,11 @@ forbidden=$(grep -E '^(_Zn|_Zd|__cxa_|__gxx_personality|_Unwind_|malloc$|calloc$
 [ -z "$forbidden" ] || fail "needs from the runtime: $(echo $forbidden)"
 
 # The host's names are the ones the C library does not version; the start
-# files leave three of their own unresolved.
+# files leave a few of their own unresolved (__cxa_finalize, the C
+# library's, unversioned where the module calls nothing else of it).
 host_functions=$("$(dirname "$0")/../scripts/host-functions" "$floatsize") || fail "no host functions"
 host_names=$("$nm" -D --undefined-only "$module" | awk '$NF !~ /@/ { print $NF }' |
-    grep -vxE '__gmon_start__|_ITM_(de)?registerTMCloneTable')
+    grep -vxE '__gmon_start__|_ITM_(de)?registerTMCloneTable|__cxa_finalize')
 not_host_functions=$(grep -vxF "$host_functions" <<<"$host_names")
 [ -z "$not_host_functions" ] || fail "takes from the host what is not one of its functions: $(echo $not_host_functions)"
 
