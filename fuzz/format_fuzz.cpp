@@ -167,15 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!disagreement.empty())
         fail(("the reader's quick and full readings disagree: " + disagreement).c_str(), in, first, n);
 
-    if (well_defined::classify(format.get(), k)) {
-        char expected[quorfel::output_size];
-        size_t m = well_defined::reference(expected, format.get(), arg, k);
-        if (m == SIZE_MAX)
-            fail("glibc failed on a well-defined format", in, first, n);
-        if (m != n || memcmp(first, expected, n) != 0) {
-            print_escaped("glibc", expected, m);
-            fail("result differs from glibc's", in, first, n);
-        }
+    if (well_defined::classify(format.get(), k, arg.text ? arg.text : "")) {
+        std::string differs = well_defined::check(std::string(first, n), format.get(), arg, k);
+        if (!differs.empty())
+            fail(("the result is not glibc's: " + differs).c_str(), in, first, n);
     }
     return 0;
 }

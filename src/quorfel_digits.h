@@ -64,6 +64,25 @@ inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool uppe
     return end;
 }
 
+// Writes the first `count` of the n base-2^shift digits of m·2^e at `at`,
+// from the most significant, so that a number of any size costs no more
+// than the digits that can show.
+inline void write_power_of_two_from_top(char *at, size_t count, uint64_t n, uint64_t m, unsigned e,
+                                        unsigned shift, bool upper)
+{
+    const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    unsigned mask = (1u << shift) - 1;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t lowest = (n - 1 - i) * shift; // the digit's lowest bit
+        uint64_t v;
+        if (lowest >= e)
+            v = lowest - e < 64 ? m >> (lowest - e) : 0;
+        else
+            v = e - lowest < shift ? m << (e - lowest) : 0; // the zeros below m show as zeros
+        at[i] = digits[v & mask];
+    }
+}
+
 // The writers below store the digits as one word, the first in its lowest
 // byte, without a branch per digit; up to seven bytes after them change.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__

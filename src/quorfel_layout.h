@@ -18,6 +18,7 @@
 #include "quorfel_float.h"
 #include "quorfel_float_library.h"
 #include "quorfel_inline.h"
+#include "quorfel_utf8.h"
 
 namespace quorfel {
 namespace detail {
@@ -65,9 +66,15 @@ static_assert(scratch_size >= exact_float_size, "room for the exact floating tex
 
 // The padding that brings a field to its width: after it when left
 // justified ('-' wins over '0'), as zeros between head and body when the
-// zero flag applies, else spaces in front.
-QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, bool zeros_may_pad)
+// zero flag applies, else spaces in front.  The zero flag applies to the
+// digits of an integer unless a precision is given, to any text or
+// character, and to a finite floating number, not to infinities and NaN.
+// `what` is the kind of the body; a kept letter (%5% gives %) is not padded.
+QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, kind what, bool finite = true)
 {
+    if (what == kind::kept)
+        return;
+    bool zeros_may_pad = what == kind::integer ? !d.has_precision : what == kind::real ? finite : true;
     uint64_t length = f.head_len + f.zeros + f.body_len;
     // No branch on it: how much padding a value needs changes with the
     // value, and a compiler may turn a conditional expression into a branch.
@@ -80,6 +87,10 @@ QUORFEL_ALWAYS_INLINE void pad(field &f, const directive &d, bool zeros_may_pad)
         f.left = n;
 }
 
+// The sign in front of a number that is not negative: '+' with the plus
+// flag, which wins over the space flag, ' ' with that, else none (0).
+QUORFEL_ALWAYS_INLINE char positive_sign(const directive &d) { return d.plus ? '+' : d.space ? ' ' : 0; }
+
 // Sign-extends or zero-extends the low 16 or 8 bits, as h and hh narrow.
 QUORFEL_ALWAYS_INLINE uint32_t narrow(uint32_t u, unsigned h_count, bool is_signed)
 {
@@ -91,47 +102,58 @@ QUORFEL_ALWAYS_INLINE uint32_t narrow(uint32_t u, unsigned h_count, bool is_sign
     return is_signed ? (u ^ sign_bit) - sign_bit : u;
 }
 
-QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value)
+// The sign of a signed conversion: '-' for a negative value, else '+' or a
+// space where the flags ask for one.
+QUORFEL_ALWAYS_INLINE uint32_t sign_head(const directive &d, bool negative)
 {
-    uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
-    uint32_t head = 0;
-    size_t head_len = 0;
-    if (l.is_signed) {
-        if (u & 0x80000000u) {
-            head = '-';
-            u = 0u - u;
-        } else if (d.plus) {
-            head = '+';
-        } else if (d.space) {
-            head = ' ';
-        }
-        head_len = head != 0;
-    }
-    // An explicit zero precision prints no digits for zero.
-    unsigned shift = (unsigned)__builtin_ctz(l.base);
-    unsigned ndigits = 0;
-    if (!(u == 0 && d.has_precision && d.precision == 0))
-        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, shift);
+    return negative ? '-' : (unsigned char)positive_sign(d);
+}
+
+// What every integer field does around its ndigits digits, whatever their
+// size: a precision gives at least that many digits and turns the zero flag
+// off; '#' makes octal's first digit a zero and puts 0x or 0b in front of
+// other digits that are not all zero.
+QUORFEL_ALWAYS_INLINE void integer_shape(field &f, const directive &d, const letter_info &l, bool nonzero,
+                                         uint64_t ndigits)
+{
     uint64_t zeros = d.has_precision && d.precision > ndigits ? d.precision - ndigits : 0;
     if (d.hash) {
         if (l.base == 8) {
-            // The alternate form makes the first digit a zero.
-            if (zeros == 0 && (ndigits == 0 || u != 0))
+            if (zeros == 0 && (ndigits == 0 || nonzero))
                 zeros = 1;
-        } else if (l.base != 10 && u != 0) {
-            head = '0' | (uint32_t)(unsigned char)d.letter << 8;
-            head_len = 2;
+        } else if (l.base != 10 && nonzero) {
+            f.head = '0' | (uint32_t)(unsigned char)d.letter << 8;
+            f.head_len = 2;
         }
     }
-    f.head = head;
-    f.head_len = head_len;
     f.zeros = zeros;
+    f.body_len = ndigits;
+    pad(f, d, kind::integer);
+}
+
+// An explicit zero precision prints no digits for zero.
+QUORFEL_ALWAYS_INLINE bool shows_digits(const directive &d, bool nonzero)
+{
+    return nonzero || !(d.has_precision && d.precision == 0);
+}
+
+QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value)
+{
+    uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
+    if (l.is_signed) {
+        bool negative = (u & 0x80000000u) != 0;
+        f.head = sign_head(d, negative);
+        f.head_len = f.head != 0;
+        if (negative)
+            u = 0u - u;
+    }
+    unsigned ndigits = 0;
+    if (shows_digits(d, u != 0))
+        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, (unsigned)__builtin_ctz(l.base));
     f.number = u;
     f.base = l.base;
     f.upper = l.upper;
-    f.body_len = ndigits;
-    // A precision turns the zero flag off.
-    pad(f, d, !d.has_precision);
+    integer_shape(f, d, l, u != 0, ndigits);
 }
 
 // The length of a text as far as it can show: scanning further than the
@@ -140,21 +162,38 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
 // measures it: its scan finds the end of a short text without a branch on
 // where that end is, where a loop here would guess wrong whenever
 // successive symbols differ in length.
-QUORFEL_ALWAYS_INLINE size_t text_length(const char *text, const directive &d)
+QUORFEL_ALWAYS_INLINE uint64_t text_limit(const directive &d)
 {
     uint64_t limit = d.width > output_size ? d.width : output_size;
     if (d.has_precision && d.precision < limit)
         limit = d.precision;
+    return limit;
+}
+
+QUORFEL_ALWAYS_INLINE size_t text_length(const char *text, const directive &d)
+{
+    uint64_t limit = text_limit(d);
     return strnlen(text, limit < (uint64_t)SIZE_MAX ? (size_t)limit : SIZE_MAX);
+}
+
+// A text of which `length` bytes show.
+QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *text, uint64_t length)
+{
+    f.body = text;
+    f.body_in_scratch = false;
+    f.body_len = length;
+    pad(f, d, kind::text);
 }
 
 QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *text)
 {
-    f.body = text;
-    f.body_in_scratch = false;
-    f.body_len = text_length(text, d);
-    // The zero flag fills text with zeros too.
-    pad(f, d, true);
+    size_t n = text_length(text, d);
+    // A precision that ends inside a UTF-8 character drops it whole.  The
+    // byte at the precision is the text's zero or a byte of the text, so it
+    // may be read.
+    if (d.has_precision && n == d.precision)
+        n = whole_characters(text, n, (unsigned char)text[n]);
+    text_field(f, d, text, n);
 }
 
 // The decimal text of a number, for %s: the field of a bare %d,
@@ -170,16 +209,15 @@ QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
     return text;
 }
 
-// One byte: the character of %c (padded), or the letter itself where there
-// is no conversion (unpadded: %5% gives %).  A zero byte ends the text; the
+// One byte: the character of %c, or the letter itself where there is no
+// conversion (`what` is kind::kept).  A zero byte ends the text; the
 // padding in front of it stays.
-QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, bool padded, char c, char *scratch)
+QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, kind what, char c, char *scratch)
 {
     scratch[0] = c;
     f.body = scratch;
     f.body_len = 1;
-    if (padded)
-        pad(f, d, true);
+    pad(f, d, what);
     if (c == '\0') {
         f.body_len = 0;
         f.right = 0;
@@ -196,7 +234,7 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
 {
     bool finite = isfinite(value);
     char *text = scratch;
-    uint64_t length = exact_float(text, value, d.letter, d.plus ? '+' : d.space ? ' ' : 0, d.hash,
+    uint64_t length = exact_float(text, value, d.letter, positive_sign(d), d.hash,
                                   d.has_precision ? d.precision : 6);
     size_t written = (size_t)length;
     if (length == 0) {
@@ -225,19 +263,122 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, const letter
     f.head_len = head;
     f.body = text + head;
     f.body_len = length - head;
-    // Infinities and NaN are padded with spaces.
-    pad(f, d, finite);
+    pad(f, d, kind::real, finite);
     return true;
 }
 
-// Shapes the field of one conversion of `arg`.  Returns false only for a
-// floating conversion that needs the C library when `at` is null.
+// The digits of a number's integer part beyond 32 bits, for the careful
+// way alone: they are written at `at`, where the careful writer finds them
+// (the first room + 1 of them, which is as many as it can show and the one
+// it cuts before).  Returns false where they are decimal and beyond 64 bits.
+QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const letter_info &l, integer_part n, char *at, size_t room)
+{
+    bool negative = n.negative;
+    if (negative && !l.is_signed) {
+        // A negative number under an unsigned conversion: its pattern in 64 bits.
+        n.m = low_64_bits(n);
+        n.e = 0;
+        negative = false;
+    } else if (n.e > 0 && n.e < 64 && n.m >> (64 - n.e) == 0) {
+        n.m <<= n.e;
+        n.e = 0;
+    }
+    if (l.base == 10 && n.e > 0)
+        return false;
+    if (l.is_signed) {
+        f.head = sign_head(d, negative);
+        f.head_len = f.head != 0;
+    }
+    bool nonzero = n.m != 0;
+    uint64_t ndigits = 0;
+    if (shows_digits(d, nonzero)) {
+        unsigned bits = 64 - (unsigned)__builtin_clzll(n.m | 1) + n.e;
+        unsigned shift = (unsigned)__builtin_ctz(l.base);
+        ndigits = l.base == 10 ? decimal_length64(n.m) : (bits + shift - 1) / shift;
+    }
+    uint64_t shown = ndigits < room + 1 ? ndigits : room + 1;
+    if (l.base == 10 && ndigits != 0) {
+        char digits[digits_size];
+        store_decimal64(digits, n.m, (unsigned)ndigits);
+        memcpy(at, digits, (size_t)shown);
+    } else if (l.base != 10) {
+        write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, (unsigned)__builtin_ctz(l.base), l.upper);
+    }
+    f.body = at;
+    f.body_in_scratch = false;
+    integer_shape(f, d, l, nonzero, ndigits);
+    return true;
+}
+
+// The field of an integer conversion of a finite number whose integer part
+// lies outside the signed 32-bit range: its digits, those of %.0f of it
+// where they are decimal and beyond 64 bits (there the number is whole
+// already).
+QUORFEL_ALWAYS_INLINE void wide_integer_field(field &f, const directive &d, const letter_info &l, const argument &arg,
+                               integer_part n, char *scratch, char *at, size_t room)
+{
+    if (wide_digits(f, d, l, n, at, room))
+        return;
+    directive whole;
+    whole.letter = 'f';
+    whole.has_precision = true;
+    whole.plus = l.is_signed && d.plus;
+    whole.space = l.is_signed && d.space;
+    real_field(f, whole, letter_of('f'), arg.real, scratch, at, room);
+    integer_shape(f, d, l, true, f.body_len);
+}
+
+// The decimal text of such a number, for %s: the field of a bare %d, made
+// at `at` as far as `room` holds it and zero-terminated there.  Returns its
+// whole length, which may be longer, for the padding is measured on that.
+QUORFEL_ALWAYS_INLINE uint64_t wide_decimal_text(const argument &arg, integer_part n, char *scratch, char *at, size_t room)
+{
+    field number;
+    wide_integer_field(number, directive(), letter_of('d'), arg, n, scratch, at, room);
+    size_t head = number.head_len < room ? number.head_len : room;
+    size_t shown = number.body_len < room - head ? (size_t)number.body_len : room - head;
+    memmove(at + head, number.body, shown);
+    memcpy(at, &number.head, head);
+    at[head + shown] = '\0';
+    return number.head_len + number.body_len;
+}
+
+// The field of an integer, character or text conversion of a number whose
+// integer part lies outside the signed 32-bit range, which the careful way
+// alone shapes.  %c takes the low 8 bits of its integer part (of NaN and
+// the infinities, a zero byte); NaN and the infinities give the words of %f
+// (of %F for X and B), signed and padded as there; h and hh narrow the low
+// bits; any other conversion takes its integer part exactly.
+QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter_info &l, const argument &arg,
+                            char *scratch, char *at, size_t room)
+{
+    integer_part n = integer_part_of(arg.real);
+    int32_t low = low_32_bits_beyond(arg.real);
+    if (l.what == kind::character) {
+        byte_field(f, d, kind::character, (char)(unsigned char)low, scratch);
+    } else if (!n.finite) {
+        directive words = d;
+        words.letter = l.upper ? 'F' : 'f';
+        real_field(f, words, letter_of(words.letter), arg.real, scratch, at, room);
+    } else if (l.what == kind::text) {
+        uint64_t length = wide_decimal_text(arg, n, scratch, at, room), limit = text_limit(d);
+        text_field(f, d, at, length < limit ? length : limit);
+    } else if (d.h_count != 0) {
+        integer_field(f, d, l, low);
+    } else {
+        wide_integer_field(f, d, l, arg, n, scratch, at, room);
+    }
+}
+
+// Shapes the field of one conversion of `arg`.  Returns false only when
+// `at` is null, for a floating conversion that needs the C library or a
+// number that carries beyond_32_mark under any other conversion.
 QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &arg, char *scratch, char *at,
                                  size_t room)
 {
     const letter_info &l = letter_of(d.letter);
     if (l.what == kind::kept) {
-        byte_field(f, d, false, d.letter, scratch);
+        byte_field(f, d, kind::kept, d.letter, scratch);
         return true;
     }
     // A text takes every conversion as %s would.
@@ -245,12 +386,20 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         text_field(f, d, arg.text);
         return true;
     }
+    if (QUORFEL_RARELY(arg.integer == beyond_32_mark) && l.what != kind::real) {
+        if (!at)
+            return false;
+        if (!integer_part_fits_32(arg.real)) {
+            beyond_32_field(f, d, l, arg, scratch, at, room);
+            return true;
+        }
+    }
     switch (l.what) {
     case kind::integer:
         integer_field(f, d, l, arg.integer);
         return true;
     case kind::character:
-        byte_field(f, d, true, (char)(unsigned char)arg.integer, scratch);
+        byte_field(f, d, kind::character, (char)(unsigned char)arg.integer, scratch);
         return true;
     case kind::text:
         text_field(f, d, decimal_text(arg.integer, scratch));

@@ -1,8 +1,8 @@
 // The bounded sink and the byte moves under it.  Last in the flow: the
 // careful writer (quorfel_writers.h) and the literal text between
 // conversions reach the result through the sink, which is the one place
-// where the 999-byte limit, the zero byte that ends a result and the UTF-8
-// cut are handled.
+// where the 999-byte limit and the zero byte that ends a result are
+// handled; its cut keeps UTF-8 characters whole (quorfel_utf8.h).
 #ifndef QUORFEL_SINK_H
 #define QUORFEL_SINK_H
 
@@ -12,6 +12,7 @@
 
 #include "quorfel_argument.h"
 #include "quorfel_inline.h"
+#include "quorfel_utf8.h"
 
 namespace quorfel {
 namespace detail {
@@ -139,35 +140,25 @@ public:
     // A zero byte: the text ends here.
     void stop() { stopped_ = true; }
 
-    // Ends the text; a cut that would split a UTF-8 character drops it whole.
+    // Ends the text.
     size_t finish()
     {
-        if (dropped_continuation_) {
-            for (size_t back = 1; back <= 3 && back <= len_; ++back) {
-                unsigned char b = (unsigned char)buf_[len_ - back];
-                if ((b & 0xc0) == 0x80)
-                    continue;
-                size_t need = b >= 0xf8 ? 0 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
-                if (need > back)
-                    len_ -= back;
-                break;
-            }
-        }
         buf_[len_] = '\0';
         return len_;
     }
 
 private:
+    // The limit falls here, before `first_dropped`; what is written stays,
+    // less a character the limit splits.
     void cut(unsigned char first_dropped)
     {
         stopped_ = true;
-        dropped_continuation_ = (first_dropped & 0xc0) == 0x80;
+        len_ = whole_characters(buf_, len_, first_dropped);
     }
 
     char *buf_;
     size_t len_ = 0;
     bool stopped_ = false;
-    bool dropped_continuation_ = false;
 };
 
 } // namespace detail

@@ -1,16 +1,16 @@
 // The checks that the formatter's quick ways agree with its careful ones.
-// The writers: a format's result alone (where the quick writer stores it)
-// equals its result behind literal text that brings it up to the 999-byte
-// limit and past it (where the careful writer takes over), cut where the
-// limit falls.  The reader: its quick reads give the record that reading
+// The writers: a format's result alone (where the quick writer stores it),
+// put behind literal text that brings it up to the 999-byte limit and past
+// it (where the careful writer takes over), is what the same bytes give as
+// literal text alone, and a sound cut of them (cut_check.h).  The reader: its quick reads give the record that reading
 // every part in turn gives.  Shared by the test over the case table and the
 // fuzzer.
 #ifndef QUORFEL_TESTS_AGREEMENT_H
 #define QUORFEL_TESTS_AGREEMENT_H
 
+#include "cut_check.h"
 #include "formatter_call.h"
 #include "quorfel_directive.h"
-#include "well_defined.h"
 
 #include <stddef.h>
 
@@ -18,25 +18,18 @@
 
 namespace agreement {
 
-// What a result of `full` bytes becomes at the limit: its first 999 bytes,
-// less a UTF-8 character the cut would split.
-inline std::string cut(const std::string &full)
+// What `text` gives as a format of literal text alone (each '%' doubled):
+// the sink's own cut at the limit, with no field in it.
+inline std::string as_literal(const std::string &text)
 {
-    size_t len = full.size();
-    if (len > quorfel::output_limit) {
-        len = quorfel::output_limit;
-        if (well_defined::detail::is_continuation((unsigned char)full[len])) {
-            for (size_t back = 1; back <= 3; ++back) {
-                unsigned char b = (unsigned char)full[len - back];
-                if (well_defined::detail::is_continuation(b))
-                    continue;
-                if (well_defined::detail::utf8_sequence_length(b) > back)
-                    len -= back;
-                break;
-            }
-        }
+    std::string format;
+    for (char c : text) {
+        format += c;
+        if (c == '%')
+            format += '%';
     }
-    return full.substr(0, len);
+    char buf[quorfel::output_size];
+    return std::string(buf, quorfel_test::format(buf, format.c_str(), quorfel::integer_argument(0)));
 }
 
 // Empty when the two ways agree for `format` with `arg`, else what differs.
@@ -61,7 +54,11 @@ inline std::string check(const char *format, const quorfel::argument &arg, bool 
         prefixed.assign(k, 'a');
         prefixed += format;
         std::string got(buf, quorfel_test::format(buf, prefixed.c_str(), arg));
-        std::string expected = cut(std::string(k, 'a') + alone);
+        std::string uncut = std::string(k, 'a') + alone;
+        std::string faults = cut_check::faults(uncut, got, limit);
+        if (!faults.empty())
+            return "behind " + std::to_string(k) + " bytes of literal text: " + faults;
+        std::string expected = as_literal(uncut);
         if (got != expected)
             return "behind " + std::to_string(k) + " bytes of literal text: " + std::to_string(got.size())
                 + " bytes \"" + got.substr(k < got.size() ? k : got.size()) + "\" after them, expected "

@@ -1,7 +1,7 @@
-// The quick ways and the careful ones agree on every row of the case table:
-// each format gives the same text alone as behind literal text that brings
-// it up to the limit and past it, and the reader's quick reads give the
-// records of the full reading.
+// The quick ways and the careful ones agree on every row of the case table,
+// with its numbers as either host passes them: each format gives the same
+// text alone as behind literal text that brings it up to the limit and past
+// it, and the reader's quick reads give the records of the full reading.
 #include "agreement.h"
 #include "case_table.h"
 
@@ -15,8 +15,12 @@ TEST(WritersAgree, EveryRowOfTheTableAloneAndAtTheLimit)
     std::string error;
     ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
     ASSERT_FALSE(rows.empty());
-    for (const cases::row &c : rows)
+    for (const cases::row &c : rows) {
         EXPECT_EQ(agreement::check(c.format.c_str(), quorfel_test::row_argument(c)), "") << cases::describe(c);
+        // And as the double-precision host passes the number.
+        EXPECT_EQ(agreement::check(c.format.c_str(), quorfel_test::row_argument(c, true)), "")
+            << cases::describe(c) << " (double)";
+    }
 }
 
 TEST(ReadersAgree, EveryConversionOfTheTable)

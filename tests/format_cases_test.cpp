@@ -11,10 +11,10 @@
 
 namespace {
 
-std::string run(const cases::row &c)
+std::string run(const cases::row &c, bool float64 = false)
 {
     char buf[quorfel::output_size];
-    size_t n = quorfel_test::format(buf, c.format.c_str(), quorfel_test::row_argument(c));
+    size_t n = quorfel_test::format(buf, c.format.c_str(), quorfel_test::row_argument(c, float64));
     EXPECT_EQ(n, std::strlen(buf));
     return std::string(buf, n);
 }
@@ -27,6 +27,17 @@ TEST(FormatCases, EveryRowOfTheTable)
     ASSERT_FALSE(rows.empty());
     for (const cases::row &c : rows)
         EXPECT_EQ(run(c), c.expected) << cases::describe(c);
+}
+
+// The numbers as the double-precision host passes them, not rounded to 32
+// bits, against the table's float64 results.
+TEST(FormatCases, EveryRowOfTheTableWithDoubles)
+{
+    std::vector<cases::row> rows;
+    std::string error;
+    ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
+    for (const cases::row &c : rows)
+        EXPECT_EQ(run(c, true), c.float64_expected) << cases::describe(c) << " (double)";
 }
 
 TEST(FormatCases, IntegerEntryCoversTheFullRange)
@@ -63,8 +74,8 @@ TEST(FormatCases, DecimalPointIsADotInAnyLocale)
         EXPECT_EQ(std::string(buf), "1.5" + std::string(996, '0')) << name;
     }
     setlocale(LC_NUMERIC, "C");
-    if (tried == 0)
-        GTEST_SKIP() << "no locale with another decimal point is installed";
+    EXPECT_GT(tried, 0) << "no locale with another decimal point is installed; scripts/install-packages makes "
+                           "de_DE.UTF-8 and ps_AF.UTF-8 (scripts/setup runs it)";
 }
 
 TEST(FormatCases, NullFormatAndNullTextAreEmpty)

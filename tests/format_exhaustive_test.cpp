@@ -62,10 +62,9 @@ void check(const char *format, const case_argument &a, bool defined, failures &f
         fail.add(format, a, "a second run differs");
     if (!defined)
         return;
-    char expected[quorfel::output_size];
-    size_t m = well_defined::reference(expected, format, a.arg, a.kind);
-    if (m != n || std::memcmp(first, expected, n) != 0)
-        fail.add(format, a, "got \"" + std::string(first, n) + "\", glibc gives \"" + std::string(expected, m) + "\"");
+    std::string differs = well_defined::check(std::string(first, n), format, a.arg, a.kind);
+    if (!differs.empty())
+        fail.add(format, a, differs);
 }
 
 TEST(FormatExhaustive, EveryShortFormat)

@@ -3,16 +3,21 @@
 // the fuzzer, so both hold the formatter to glibc on exactly the same ground.
 //
 // Left out, because the formatter's own rules apply there: the zero flag
-// with s and c (it fills with zeros), widening length modifiers (the value
-// stays 32-bit), an asterisk (it counts as absent), an argument of the other
-// kind, unknown or unfinished conversions, and anything C leaves undefined.
+// with s and c (it fills with zeros), a precision of s with a text beyond
+// ASCII (it drops a UTF-8 character it would split), widening length
+// modifiers (the value stays 32-bit), an asterisk (it counts as absent), an
+// argument of the other kind, unknown or unfinished conversions, and
+// anything C leaves undefined.
 #ifndef QUORFEL_TESTS_WELL_DEFINED_H
 #define QUORFEL_TESTS_WELL_DEFINED_H
 
+#include "cut_check.h"
 #include "quorfel_format.h"
 
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 namespace well_defined {
 
@@ -37,8 +42,17 @@ inline bool number_within_cap(const char *&p)
 
 inline bool is_one_of(char c, const char *set) { return c != '\0' && strchr(set, c) != nullptr; }
 
-// One conversion after its '%' (and any "1$"); advances p past it.
-inline bool conversion(const char *&p, kind k)
+inline bool is_ascii(const char *text)
+{
+    for (; *text; ++text)
+        if ((unsigned char)*text >= 0x80)
+            return false;
+    return true;
+}
+
+// One conversion after its '%' (and any "1$"), for a text `text` if k is
+// kind::text; advances p past it.
+inline bool conversion(const char *&p, kind k, const char *text)
 {
     bool hash = false, zero = false, grouping = false;
     for (;; ++p) {
@@ -80,23 +94,17 @@ inline bool conversion(const char *&p, kind k)
         // l has no effect on the floating conversions; h and hh are undefined.
         return is_one_of(conv, "eEfFgGaA") && !h && (!grouping || is_one_of(conv, "fFgG"));
     case kind::text:
-        return conv == 's' && !h && !l && !hash && !zero && !grouping;
+        return conv == 's' && !h && !l && !hash && !zero && !grouping && (!precision || is_ascii(text));
     }
     return false;
 }
 
-inline bool is_continuation(unsigned char b) { return (b & 0xc0) == 0x80; }
-
-inline size_t utf8_sequence_length(unsigned char b)
-{
-    return b >= 0xc0 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xf0 && b < 0xf8 ? 4 : 1;
-}
-
 } // namespace detail
 
-// Whether fmt, for an argument of kind k, holds at most one conversion and
-// that one has a result POSIX defines; %% may appear any number of times.
-inline bool classify(const char *fmt, kind k)
+// Whether fmt, for an argument of kind k (with the text `text`, if one is
+// given), holds at most one conversion and that one has a result POSIX
+// defines; %% may appear any number of times.
+inline bool classify(const char *fmt, kind k, const char *text = "")
 {
     bool converted = false;
     for (const char *p = fmt; *p;) {
@@ -111,20 +119,18 @@ inline bool classify(const char *fmt, kind k)
         converted = true;
         if (p[0] == '1' && p[1] == '$')
             p += 2;
-        if (!detail::conversion(p, k))
+        if (!detail::conversion(p, k, text))
             return false;
     }
     return true;
 }
 
-// glibc's result for a format that classify accepted, cut at the first zero
-// byte and at 999 bytes, where a cut that would split a UTF-8 character drops
-// that character whole.  Returns the length written to out, or SIZE_MAX when
-// glibc reports an error.
-inline size_t reference(char (&out)[quorfel::output_size], const char *fmt, const quorfel::argument &arg, kind k)
+// glibc's text for a format that classify accepted, to its first zero byte
+// and at most 4 bytes past the limit, which is enough to judge a cut there.
+// False when glibc reports an error.
+inline bool reference(std::string &out, const char *fmt, const quorfel::argument &arg, kind k)
 {
-    // One byte beyond what a result can hold shows whether a cut splits a character.
-    char full[quorfel::output_size + 1];
+    char full[quorfel::output_size + 4];
     int n;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -135,24 +141,23 @@ inline size_t reference(char (&out)[quorfel::output_size], const char *fmt, cons
     }
 #pragma GCC diagnostic pop
     if (n < 0)
-        return SIZE_MAX;
-    size_t len = strlen(full);
-    if (len > quorfel::output_limit) {
-        len = quorfel::output_limit;
-        if (detail::is_continuation((unsigned char)full[len])) {
-            for (size_t back = 1; back <= 3; ++back) {
-                unsigned char b = (unsigned char)full[len - back];
-                if (detail::is_continuation(b))
-                    continue;
-                if (detail::utf8_sequence_length(b) > back)
-                    len -= back;
-                break;
-            }
-        }
-    }
-    memcpy(out, full, len);
-    out[len] = '\0';
-    return len;
+        return false;
+    out.assign(full, strlen(full));
+    return true;
+}
+
+// Empty when `got`, the formatter's result for a format that classify
+// accepted, is glibc's text, cut at the limit as any cut must be
+// (cut_check.h); else what differs.
+inline std::string check(const std::string &got, const char *fmt, const quorfel::argument &arg, kind k)
+{
+    std::string glibc;
+    if (!reference(glibc, fmt, arg, k))
+        return "glibc reports an error";
+    std::string faults = cut_check::faults(glibc, got, quorfel::output_limit);
+    if (faults.empty())
+        return faults;
+    return "got \"" + got + "\", glibc gives \"" + glibc + "\": " + faults;
 }
 
 } // namespace well_defined

@@ -61,15 +61,32 @@ TEST(WellDefined, ClassifiesFormats)
         EXPECT_EQ(well_defined::classify(r.format, r.k), r.defined) << '"' << r.format << '"';
 }
 
-TEST(WellDefined, ReferenceCutsAsTheFormatterDoes)
+TEST(WellDefined, APrecisionOfSWithATextBeyondAsciiIsOurOwnRule)
 {
-    char out[quorfel::output_size];
+    struct { const char *format; const char *text; bool defined; } rows[] = {
+        {"%s", "caf\xc3\xa9", true},
+        {"%8s", "caf\xc3\xa9", true},
+        {"%.4s", "cafe", true},
+        {"%.4s", "caf\xc3\xa9", false},
+        {"%.9s", "caf\xc3\xa9", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(well_defined::classify(r.format, kind::text, r.text), r.defined) << '"' << r.format << '"';
+}
+
+TEST(WellDefined, CheckHoldsTheResultToGlibcUpToASoundCut)
+{
     std::string long_text(1200, 'q');
-    EXPECT_EQ(well_defined::reference(out, "%s", quorfel::text_argument(long_text.c_str()), kind::text), 999u);
-    EXPECT_EQ(well_defined::reference(out, "a%cb", quorfel::integer_argument(0), kind::integer), 1u);
+    quorfel::argument long_arg = quorfel::text_argument(long_text.c_str());
+    EXPECT_EQ(well_defined::check(std::string(999, 'q'), "%s", long_arg, kind::text), "");
+    EXPECT_NE(well_defined::check(std::string(998, 'q'), "%s", long_arg, kind::text), "");
+    EXPECT_EQ(well_defined::check("a", "a%cb", quorfel::integer_argument(0), kind::integer), "");
+    EXPECT_NE(well_defined::check("ab", "a%cb", quorfel::integer_argument(0), kind::integer), "");
     // A two-byte character that would straddle the cut is dropped whole.
     std::string straddling = std::string(998, 'a') + "\xc3\xa9";
-    EXPECT_EQ(well_defined::reference(out, "%s", quorfel::text_argument(straddling.c_str()), kind::text), 998u);
+    quorfel::argument straddling_arg = quorfel::text_argument(straddling.c_str());
+    EXPECT_EQ(well_defined::check(std::string(998, 'a'), "%s", straddling_arg, kind::text), "");
+    EXPECT_NE(well_defined::check(straddling.substr(0, 999), "%s", straddling_arg, kind::text), "");
 }
 
 } // namespace
