@@ -1,5 +1,44 @@
-# The loadable module: one file named after the class, exporting only its
-# setup function, needing nothing at run time but the host and the C library.
+# The module's sources, built two ways: the loadable module, one file named
+# after the class, exporting only its setup function, needing nothing at run
+# time but the host and the C library; and the static library
+# quorfel::static (libquorfel.a) for hosts that link it in.
+
+# What every build of the module's sources shares, the loadable file and the
+# static library alike: the one source list, the host's header, no C++
+# runtime and nothing visible but the setup function.
+set(QUORFEL_SOURCES ${PROJECT_SOURCE_DIR}/src/quorfel.cpp)
+function(quorfel_module_sources target)
+  target_sources(${target} PRIVATE ${QUORFEL_SOURCES})
+  target_include_directories(${target} PRIVATE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/src)
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    # Linking with the C driver keeps the C++ runtime out.
+    LINKER_LANGUAGE C)
+  # The host's interface takes methods as untyped function pointers, so the
+  # casts that registration needs are expected.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-cast-function-type
+    -fno-exceptions -fno-rtti)
+endfunction()
+
+# The static library, for hosts that link their objects in: apps on the
+# embeddable host library, plugin hosts (hence position-independent code, for
+# a plugin that is itself a shared library) and web hosts.
+add_library(quorfel_static STATIC)
+quorfel_module_sources(quorfel_static)
+set_target_properties(quorfel_static PROPERTIES
+  OUTPUT_NAME quorfel
+  POSITION_INDEPENDENT_CODE ON
+  ARCHIVE_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+# A host that includes its own m_pd.h gets the module's float size with it.
+target_compile_definitions(quorfel_static INTERFACE PD_FLOATSIZE=${PD_FLOATSIZE})
+add_library(quorfel::static ALIAS quorfel_static)
+
+# Web hosts load no module files.
+if(EMSCRIPTEN OR NOT QUORFEL_TOP_LEVEL)
+  return()
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QuorfelModuleName.cmake)
 if(APPLE AND NOT CMAKE_OSX_ARCHITECTURES)
@@ -16,22 +55,13 @@ endif()
 quorfel_module_suffix(QUORFEL_MODULE_SUFFIX "${CMAKE_SYSTEM_NAME}" "${quorfel_cpus}"
   "${PD_FLOATSIZE}" "${PD_EXTENSION}")
 
-add_library(quorfel MODULE ${PROJECT_SOURCE_DIR}/src/quorfel.cpp)
-target_include_directories(quorfel PRIVATE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/src)
+add_library(quorfel MODULE)
+quorfel_module_sources(quorfel)
 set_target_properties(quorfel PROPERTIES
   PREFIX ""
   SUFFIX "${QUORFEL_MODULE_SUFFIX}"
   LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
-  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
-  C_VISIBILITY_PRESET hidden
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON
-  # Linking with the C driver keeps the C++ runtime out of the module.
-  LINKER_LANGUAGE C)
-# The host's interface takes methods as untyped function pointers, so the
-# casts that registration needs are expected.
-target_compile_options(quorfel PRIVATE -Wall -Wextra -Wno-cast-function-type
-  -fno-exceptions -fno-rtti)
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/QuorfelWindows.cmake)
@@ -40,14 +70,15 @@ elseif(APPLE)
   # host's functions, named one by one, are looked up when the host loads
   # it, and any other name missing fails the link.
   set_target_properties(quorfel PROPERTIES OSX_ARCHITECTURES "${QUORFEL_MODULE_ARCHITECTURES}")
-  if(PD_FLOATSIZE EQUAL 64)
-    set(quorfel_class_new class_new64)
-  else()
-    set(quorfel_class_new class_new)
-  endif()
   target_link_options(quorfel PRIVATE -Wl,-exported_symbol,_quorfel_setup -Wl,-dead_strip)
-  foreach(name gensym ${quorfel_class_new} class_doaddfloat class_addsymbol pd_new
-      outlet_new outlet_symbol s_symbol)
+  # The host's functions are those that cmake/pd.def names.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/pd.def quorfel_host_functions REGEX "^[ \t]+[a-z_0-9]+$")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/pd.def)
+  foreach(name IN LISTS quorfel_host_functions)
+    string(STRIP "${name}" name)
+    if(name STREQUAL "class_new" AND PD_FLOATSIZE EQUAL 64)
+      set(name class_new64)
+    endif()
     target_link_options(quorfel PRIVATE "-Wl,-U,_${name}")
   endforeach()
 else()

@@ -36,8 +36,8 @@ target_link_options(quorfel PRIVATE -static-libgcc)
 # The static C runtime parts carry debugging sections that only swell a
 # released DLL.
 target_link_options(quorfel PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
-# Data such as s_symbol must come through the header's dllimport marking:
-# without it the linker would patch the code at load time instead.
+# Any host data would have to come through the header's dllimport marking;
+# the linker refuses, rather than patching the code at load time.
 target_link_options(quorfel PRIVATE -Wl,--disable-auto-import)
 # No link time in the header: the same sources give the same DLL, and the
 # same package archive.

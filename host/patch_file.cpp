@@ -5,7 +5,9 @@
 #include "patch_file.h"
 
 #include <charconv>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 namespace patch {
 namespace {
@@ -48,6 +50,24 @@ bool is_number(const std::string &s)
     return i == n;
 }
 
+// Out-of-range magnitudes give 0 rather than failing the file.
+double read_number(const char *first, const char *last)
+{
+    double v = 0;
+#if defined(__cpp_lib_to_chars)
+    std::from_chars(first, last, v);
+#else
+    // A C++ library without from_chars for floating point (Emscripten's)
+    // has a C library whose strtod reads in the C locale whatever is set.
+    std::string text(first, last);
+    errno = 0;
+    v = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE)
+        v = 0;
+#endif
+    return v;
+}
+
 atom to_atom(const word &w)
 {
     if (w.escaped && w.text == ",")
@@ -58,10 +78,7 @@ atom to_atom(const word &w)
         const char *first = w.text.data(), *last = first + w.text.size();
         if (*first == '+')
             first++;
-        double v = 0;
-        // Out-of-range magnitudes leave v at 0 rather than failing the file.
-        std::from_chars(first, last, v);
-        return atom{atom::number, v, {}};
+        return atom{atom::number, read_number(first, last), {}};
     }
     return atom{atom::symbol, 0, w.text};
 }

@@ -50,15 +50,36 @@ typedef struct _host_arg
     t_symbol *a_symbol;
 } t_host_arg;
 
-/* The empty symbol, whose text is "". */
-EXTERN t_symbol s_;
+/* Host instances.  Each has its own symbol table, whose symbols live as long
+ * as it does, and its own boxes; classes are shared by all, and registered
+ * once, before any instance is used on another thread.  Every call a thread
+ * makes goes to the instance it set last (the first instance until it sets
+ * one); an instance is used by one thread at a time. */
+typedef struct _host_instance t_host_instance;
+EXTERN t_host_instance *host_new_instance(void);
+/* Null sets the first instance, which always exists. */
+EXTERN void host_set_instance(t_host_instance *instance);
+/* Releases its symbols; free its boxes first. */
+EXTERN void host_free_instance(t_host_instance *instance);
 
-/* Loads a module file and runs its setup function, named after the file:
- * the base name up to its first '.', then "_setup".  A path without a folder
- * names a file in the current folder; the system's library path is never
- * searched.  Returns 0 on success; otherwise non-zero, with a one-line
- * message in err that names the file and says what is wrong with it. */
+/* Loads a module and runs its setup function, named after the file: the
+ * base name up to its first '.', then "_setup".  A host built with the file
+ * loader (the library pd) opens the file: a path without a folder names a
+ * file in the current folder, and the system's library path is never
+ * searched.  A host with its modules linked in (pd_linked) opens no file and
+ * finds the setup function in host_linked_setups.  Returns 0 on success;
+ * otherwise non-zero, with a one-line message in err that names the file
+ * and says what is wrong with it. */
 EXTERN int host_load_module(const char *path, char *err, size_t errsize);
+
+/* What a program built on pd_linked provides: its modules' setup functions,
+ * closed by an entry whose name is null. */
+typedef struct _host_linked_setup
+{
+    const char *name;
+    void (*setup)(void);
+} t_host_linked_setup;
+extern const t_host_linked_setup host_linked_setups[];
 
 /* The class registered under that name, or null. */
 EXTERN t_class *host_find_class(const char *name);

@@ -32,7 +32,9 @@ static void *quorfel_new(t_symbol *s)
     // text is a real, empty format and stays as it is.
     if (!s->s_name)
         s = gensym("file.%d");
-    outlet_new(&x->x_obj, &s_symbol);
+    // By name, not the host's s_symbol: a host of several instances has no
+    // one variable to point at.
+    outlet_new(&x->x_obj, gensym("symbol"));
     x->format = s;
     return x;
 }

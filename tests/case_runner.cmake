@@ -1,15 +1,40 @@
-# quorfel-cases: the case table through the module file loaded into the
-# stand-in host.  It needs no test framework, so cross builds have it too,
-# and ctest runs it under the toolchain's emulator (wine, qemu).
+# quorfel-cases: the case table through the module as a host runs it.  It
+# needs no test framework, so cross builds have it too, and ctest runs it
+# under the toolchain's emulator (wine, qemu).  Built on the library pd it
+# loads the module file; built on pd_linked (quorfel-cases-linked, and
+# quorfel-cases itself under Emscripten) it has the module linked in and
+# also runs several host instances at once.
 
-add_executable(quorfel-cases ${CMAKE_CURRENT_LIST_DIR}/case_runner.cpp)
-target_link_libraries(quorfel-cases PRIVATE pd)
-target_compile_options(quorfel-cases PRIVATE -Wall -Wextra)
-set_target_properties(quorfel-cases PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
-  BUILD_WITH_INSTALL_RPATH ON
-  INSTALL_RPATH "$ORIGIN")
-add_dependencies(quorfel-cases quorfel)
+if(TARGET pd)
+  add_executable(quorfel-cases ${CMAKE_CURRENT_LIST_DIR}/case_runner.cpp)
+  target_link_libraries(quorfel-cases PRIVATE pd)
+  set_target_properties(quorfel-cases PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN")
+  add_dependencies(quorfel-cases quorfel)
+  target_compile_options(quorfel-cases PRIVATE -Wall -Wextra)
+  add_test(NAME quorfel_cases
+    COMMAND quorfel-cases $<TARGET_FILE:quorfel> ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+  set(quorfel_linked_cases quorfel-cases-linked)
+else()
+  set(quorfel_linked_cases quorfel-cases)
+endif()
 
-add_test(NAME quorfel_cases
-  COMMAND quorfel-cases $<TARGET_FILE:quorfel> ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+if(TARGET pd_linked)
+  add_executable(${quorfel_linked_cases} ${CMAKE_CURRENT_LIST_DIR}/case_runner.cpp)
+  quorfel_linked_program(${quorfel_linked_cases})
+  target_compile_options(${quorfel_linked_cases} PRIVATE -Wall -Wextra)
+  add_test(NAME quorfel_cases_linked
+    COMMAND ${quorfel_linked_cases} quorfel ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+  # Web hosts built without threads run one instance.
+  if(NOT EMSCRIPTEN)
+    find_package(Threads REQUIRED)
+    target_link_libraries(${quorfel_linked_cases} PRIVATE Threads::Threads)
+    target_compile_definitions(${quorfel_linked_cases} PRIVATE QUORFEL_CASES_INSTANCES)
+    add_test(NAME quorfel_cases_instances
+      COMMAND ${quorfel_linked_cases} --instances 4 quorfel ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+    # Instances that share what they should not can corrupt it and never end.
+    set_tests_properties(quorfel_cases_instances PROPERTIES TIMEOUT 60)
+  endif()
+endif()

@@ -69,6 +69,14 @@ inline bool unescape(const std::string &in, std::string &out)
     return true;
 }
 
+// A float row's number.  The sign is read apart from the rest, since some C
+// libraries (musl, which WebAssembly builds use) read "-nan" as a positive NaN.
+inline double number(const row &r)
+{
+    const char *text = r.argument.c_str();
+    return *text == '-' ? -std::strtod(text + 1, nullptr) : std::strtod(text, nullptr);
+}
+
 // Where a row is and what it asks, for a failing check's message.
 inline std::string describe(const row &r)
 {

@@ -8,8 +8,6 @@
 #include "case_table.h"
 #include "quorfel_format.h"
 
-#include <cstdlib>
-
 namespace quorfel_test {
 
 size_t format(char (&buf)[quorfel::output_size], const char *fmt, const quorfel::argument &arg);
@@ -19,7 +17,7 @@ size_t format(char (&buf)[quorfel::output_size], const char *fmt, const quorfel:
 // or, for the double-precision host (`float64`), as it was written.
 inline quorfel::argument row_argument(const cases::row &r, bool float64 = false)
 {
-    double v = std::strtod(r.argument.c_str(), nullptr);
+    double v = cases::number(r);
     return r.kind == 's' ? quorfel::text_argument(r.argument.c_str())
                          : quorfel::number_argument(float64 ? v : (double)(float)v);
 }

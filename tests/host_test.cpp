@@ -126,7 +126,7 @@ TEST(QuorfelModule, BoxHasOneSymbolOutletAndNoInlet)
     EXPECT_EQ(*b.pd, quorfel_class());
     ASSERT_EQ(host_count_outlets(b.object()), 1);
     t_outlet *o = host_outlet(b.object(), 0);
-    EXPECT_EQ(o->o_type, &s_symbol);
+    EXPECT_EQ(o->o_type, gensym("symbol"));
     EXPECT_EQ(o->o_owner, b.object());
     EXPECT_EQ(b.object()->ob_inlet, nullptr);
 }
@@ -184,8 +184,9 @@ TEST(QuorfelModule, BoxWithoutArgumentSendsTheEmptySymbol)
     pd_float(b.pd, 1);
     pd_symbol(b.pd, gensym("kick"));
     pd_float(b.pd, -2.5);
-    EXPECT_EQ(out.got, (std::vector<t_symbol *>{&s_, &s_, &s_}));
-    EXPECT_EQ(gensym(""), &s_);
+    t_symbol *empty = gensym("");
+    EXPECT_STREQ(empty->s_name, "");
+    EXPECT_EQ(out.got, (std::vector<t_symbol *>{empty, empty, empty}));
 }
 
 TEST(QuorfelModule, BoxesSideBySideKeepTheirOwnFormats)
@@ -371,9 +372,9 @@ TEST(HostObjects, HandsCreationWordsOverInTheirTypes)
         probe_args expected;
         const char *error; // null when the object is made
     } rows[] = {
-        {{"1.5", "a"}, {1.5, gensym("a"), 0, &s_}, nullptr},
+        {{"1.5", "a"}, {1.5, gensym("a"), 0, gensym("")}, nullptr},
         {{"-2", "7", "1e3", "b"}, {-2, gensym("7"), 1000, gensym("b")}, nullptr},
-        {{"+.5", "", ".25"}, {0.5, &s_, 0.25, &s_}, nullptr},
+        {{"+.5", "", ".25"}, {0.5, gensym(""), 0.25, gensym("")}, nullptr},
         {{"1"}, {}, "probe: argument 2 is missing\n"},
         {{"0x10", "a"}, {}, "probe: argument 1 must be a number, not '0x10'\n"},
         {{"1", "a", "inf"}, {}, "probe: argument 3 must be a number, not 'inf'\n"},
@@ -401,10 +402,10 @@ TEST(HostObjects, HandsCreationWordsOverInTheirTypes)
 
 TEST(HostSymbols, SameTextIsTheSameSymbol)
 {
-    EXPECT_EQ(gensym("symbol"), &s_symbol);
-    EXPECT_STREQ(s_symbol.s_name, "symbol");
-    EXPECT_EQ(gensym(""), &s_);
-    EXPECT_STREQ(s_.s_name, "");
+    t_symbol *symbol = gensym("symbol");
+    EXPECT_STREQ(symbol->s_name, "symbol");
+    EXPECT_EQ(gensym("symbol"), symbol);
+    EXPECT_STREQ(gensym("")->s_name, "");
 
     char buf[] = "kick";
     t_symbol *kick = gensym(buf);
@@ -423,7 +424,41 @@ TEST(HostSymbols, SameTextIsTheSameSymbol)
         ASSERT_EQ(made[i]->s_name, text);
     }
     EXPECT_EQ(gensym("kick"), kick);
-    EXPECT_EQ(gensym("symbol"), &s_symbol);
+    EXPECT_EQ(gensym("symbol"), symbol);
+}
+
+// Several host instances in one process: symbols and boxes are each
+// instance's own, classes are shared, and each thread's calls go to the
+// instance it set.
+TEST(HostInstances, EachHasItsOwnSymbolsAndAllShareTheClasses)
+{
+    ASSERT_NE(quorfel_class(), nullptr);
+    capture_class();
+    t_symbol *first_kick = gensym("kick");
+    t_host_instance *other = host_new_instance();
+    host_set_instance(other);
+    t_symbol *other_kick = gensym("kick");
+    EXPECT_NE(other_kick, first_kick);
+    EXPECT_EQ(gensym("kick"), other_kick);
+    EXPECT_STREQ(other_kick->s_name, "kick");
+    EXPECT_EQ(host_find_class("quorfel"), quorfel_class());
+    t_symbol *other_name;
+    {
+        receiver out;
+        box b(new_quorfel("file.%d"));
+        ASSERT_NE(b.pd, nullptr);
+        EXPECT_EQ(host_outlet(b.object(), 0)->o_type, gensym("symbol"));
+        b.connect(out);
+        pd_float(b.pd, 3);
+        ASSERT_EQ(out.got.size(), 1u);
+        other_name = out.got[0];
+        EXPECT_EQ(other_name, gensym("file.3"));
+    }
+    host_set_instance(nullptr);
+    EXPECT_EQ(gensym("kick"), first_kick);
+    EXPECT_NE(gensym("file.3"), other_name);
+    host_free_instance(other);
+    EXPECT_EQ(gensym("kick"), first_kick);
 }
 
 TEST(HostWords, RecognisesDecimalNumbersOnly)

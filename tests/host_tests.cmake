@@ -24,7 +24,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(other_floatsize 64)
   endif()
   add_library(host_test_otherfloat MODULE ${CMAKE_CURRENT_LIST_DIR}/other_precision_module.c)
-  target_include_directories(host_test_otherfloat PRIVATE ${PROJECT_SOURCE_DIR}/host)
+  target_include_directories(host_test_otherfloat PRIVATE ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(host_test_otherfloat PRIVATE OTHER_FLOATSIZE=${other_floatsize})
   set_target_properties(host_test_otherfloat PROPERTIES
     PREFIX ""
@@ -53,5 +53,17 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME module_symbols
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/module_symbols_test.sh
-      ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:quorfel>)
+      ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:quorfel> ${PD_FLOATSIZE})
+  # The same check on a module that takes a host variable.
+  add_library(host_test_variable MODULE ${CMAKE_CURRENT_LIST_DIR}/host_variable_module.c)
+  target_include_directories(host_test_variable PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  set_target_properties(host_test_variable PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME variable
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/modules")
+  add_test(NAME module_symbols_refuses_host_variable
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/module_symbols_test.sh
+      ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:host_test_variable> ${PD_FLOATSIZE})
+  set_tests_properties(module_symbols_refuses_host_variable PROPERTIES
+    PASS_REGULAR_EXPRESSION "FAIL: takes from the host what is not one of its functions: s_symbol\n")
 endif()

@@ -1,11 +1,13 @@
 #!/bin/bash
 # The module file exports only its setup function and needs nothing at run
 # time but the host and the C library's memory and string functions: no C++
-# runtime, no allocator, no formatted print.
-# usage: module_symbols_test.sh NM READELF MODULE
+# runtime, no allocator, no formatted print, and of the host only its
+# functions that scripts/host-functions lists (no host variable).
+# usage: module_symbols_test.sh NM READELF MODULE FLOATSIZE
 nm=$1
 readelf=$2
 module=$3
+floatsize=$4
 failures=0
 set -o pipefail
 
@@ -38,9 +40,18 @@ refused=$(grep -vxE 'memcpy|memmove|memset|memcmp|strlen|strnlen|strchr|__stack_
     <<<"$c_library")
 [ -z "$refused" ] || fail "takes from the C library more than memory and string functions: $(echo $refused)"
 
+# The host's names are the ones the C library does not version; the start
+# files leave a few of their own unresolved (__cxa_finalize, the C
+# library's, unversioned where the module calls nothing else of it).
+host_functions=$("$(dirname "$0")/../scripts/host-functions" "$floatsize") || fail "no host functions"
+host_names=$("$nm" -D --undefined-only "$module" | awk '$NF !~ /@/ { print $NF }' |
+    grep -vxE '__gmon_start__|_ITM_(de)?registerTMCloneTable|__cxa_finalize')
+not_host_functions=$(grep -vxF "$host_functions" <<<"$host_names")
+[ -z "$not_host_functions" ] || fail "takes from the host what is not one of its functions: $(echo $not_host_functions)"
+
 needed=$("$readelf" -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 others=$(grep -vx 'libc.so.6' <<<"$needed")
 [ -z "$others" ] || fail "needs libraries besides libc.so.6: $(echo $others)"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "module exports quorfel_setup and needs only libc"
+echo "module exports quorfel_setup and needs only libc and the host's functions"

@@ -11,7 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/installed"
 cat >"$tmp/installed/m_pd.h" <<HEADER
 #define gensym installed_gensym
-#include "$src/host/m_pd.h"
+#include "$src/include/m_pd.h"
 HEADER
 cmake -S "$src" -B "$tmp/build" -G Ninja -DQUORFEL_TESTS=OFF -DPD_FLOATSIZE="$floatsize" \
   -DPD_SOURCES_PATH="$tmp/installed" >/dev/null

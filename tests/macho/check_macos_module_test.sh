@@ -68,9 +68,13 @@ make_wrong() {
     echo 'int quorfel_extra = 1;' >"$tmp/extra.c"
     (cd "$build" && eval "$compile -c $tmp/extra.c -o $tmp/extra.o") &&
       relink "$1" "s|\$| $tmp/extra.o -Wl,-exported_symbol,_quorfel_extra|" ;;
+  host-variable)
+    echo 'extern struct { const char *n; } s_symbol; const void *quorfel_type = &s_symbol;' >"$tmp/variable.c"
+    (cd "$build" && eval "$compile -c $tmp/variable.c -o $tmp/variable.o") &&
+      relink "$1" "s|\$| $tmp/variable.o -Wl,-u,_quorfel_type -Wl,-U,_s_symbol|" ;;
   host-linked)
     stub "$tmp/pd" libpd.tbd /usr/local/lib/libpd.dylib _gensym _class_new _class_new64 _class_doaddfloat \
-      _class_addsymbol _pd_new _outlet_new _outlet_symbol _s_symbol
+      _class_addsymbol _pd_new _outlet_new _outlet_symbol
     relink "$1" "s| -Wl,-U,_[a-z_0-9]*||g; s|\$| -L$tmp/pd -lpd|" ;;
   c++-runtime)
     stub "$tmp/cxx" libc++.tbd /usr/lib/libc++.1.dylib ___cxa_guard_acquire
@@ -95,6 +99,7 @@ declare -A fault=(
   [dylib]="x86_64 slice is DYLIB, not BUNDLE"
   [chained]="x86_64 slice uses chained fixups"
   [extra-export]="x86_64 slice exports: _quorfel_setup _quorfel_extra"
+  [host-variable]="x86_64 slice leaves for lookup at load: class_addsymbol class_doaddfloat class_new gensym outlet_new outlet_symbol pd_new s_symbol, not the host's names"
   [host-linked]="x86_64 slice leaves for lookup at load: nothing"
   [c++-runtime]="x86_64 slice needs /usr/lib/libc++.1.dylib /usr/lib/libSystem.B.dylib"
   [runtime-helper]="x86_64 slice calls runtime helpers: ___muldc3"
@@ -102,7 +107,7 @@ declare -A fault=(
   [too-new]="x86_64 slice needs macOS 12.0, newer than 10.13"
   [unsigned]="arm64 slice is not signed"
   [tampered]="arm64 page 1 does not match its signed hash")
-order=(one-slice dylib chained extra-export host-linked c++-runtime runtime-helper formatted-print too-new unsigned tampered)
+order=(one-slice dylib chained extra-export host-variable host-linked c++-runtime runtime-helper formatted-print too-new unsigned tampered)
 
 passed=0 failed=0
 good_says=$("$check" "$good") || { echo "the good module fails: $good_says"; failed=1; }

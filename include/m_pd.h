@@ -1,11 +1,15 @@
-/* Declarations of the host interface that object modules use.
+/* Declarations of the host interface that object modules use: the one
+ * contract between the module (src/) and the stand-in host (host/).
  *
- * This is the stand-in host's own header.  It keeps the binary layout and the
- * C signatures of the real host's interface, so a module compiled against it
- * loads into the real host as well, and a module's sources compile unchanged
- * against either header. */
-#ifndef QUORFEL_HOST_M_PD_H
-#define QUORFEL_HOST_M_PD_H
+ * It keeps the binary layout and the C signatures of the real host's
+ * interface, so a module compiled against it loads into the real host as
+ * well, and a module's sources compile unchanged against either header.  It
+ * declares functions only: a host that runs several instances in one process
+ * has no single copy of its built-in symbols, so a module that took the
+ * address of one would not load there.  gensym("symbol") is the same symbol
+ * in every host. */
+#ifndef QUORFEL_M_PD_H
+#define QUORFEL_M_PD_H
 
 #include <stddef.h>
 
@@ -96,8 +100,6 @@ typedef enum
 
 #define CLASS_DEFAULT 0
 
-EXTERN t_symbol s_symbol;
-
 EXTERN t_symbol *gensym(const char *s);
 EXTERN t_pd *pd_new(t_class *cls);
 EXTERN t_outlet *outlet_new(t_object *owner, t_symbol *type);
@@ -121,4 +123,4 @@ EXTERN t_class *class_new(t_symbol *name, t_newmethod newmethod,
 }
 #endif
 
-#endif /* QUORFEL_HOST_M_PD_H */
+#endif /* QUORFEL_M_PD_H */
