@@ -39,18 +39,20 @@ inline unsigned decimal_length64(uint64_t u)
 
 // Writes u as exactly n digits, zeros in front (n >= 1, u < 10^n), in
 // pieces that store_decimal takes; up to seven bytes after them change.
+// Up to nine digits, the usual texts, go down in one piece, on the path
+// laid out straight.
 inline void store_decimal64(char *at, uint64_t u, unsigned n)
 {
-    if (n > 16) {
-        for (; n > 20; --n)
-            *at++ = '0'; // a 64-bit value has at most 20 digits
-        uint32_t high = (uint32_t)(u / 10000000000000000u);
-        store_decimal(at, high, n - 16);
-        at += n - 16;
-        u -= high * 10000000000000000u;
-        n = 16;
-    }
-    if (n > 9) {
+    if (QUORFEL_RARELY(n > 9)) {
+        if (n > 16) {
+            for (; n > 20; --n)
+                *at++ = '0'; // a 64-bit value has at most 20 digits
+            uint32_t high = (uint32_t)(u / 10000000000000000u);
+            store_decimal(at, high, n - 16);
+            at += n - 16;
+            u -= high * 10000000000000000u;
+            n = 16;
+        }
         uint32_t high = (uint32_t)(u / 100000000u);
         store_decimal(at, high, n - 8);
         at += n - 8;
@@ -215,12 +217,13 @@ inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, 
 QUORFEL_ALWAYS_INLINE bool shows_point(uint64_t decimals, bool hash) { return decimals > 0 || hash; }
 
 // Writes n / 10^decimals with that many decimals, and the point when there
-// are any or `point` asks for it.  The digits go down in one piece and the
-// decimals then move one byte on, in three words, which costs less than
-// dividing by 10^decimals; up to 24 bytes after the point change.
-inline char *put_fixed(char *at, uint64_t n, unsigned decimals, bool point)
+// are any or `point` asks for it; `length` is the number of digits of n
+// (any count from 1 up for zero), which %e and %g know without measuring.
+// The digits go down in one piece and the decimals then move one byte on,
+// in three words, which costs less than dividing by 10^decimals; up to 24
+// bytes after the point change.
+inline char *put_fixed(char *at, uint64_t n, unsigned length, unsigned decimals, bool point)
 {
-    unsigned length = decimal_length64(n);
     if (length <= decimals)
         length = decimals + 1; // a zero before the point
     store_decimal64(at, n, length);
@@ -245,9 +248,12 @@ inline char *put_exponent(char *at, int exponent, bool upper)
     *at++ = upper ? 'E' : 'e';
     *at++ = exponent < 0 ? '-' : '+';
     unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
-    unsigned n = u >= 100 ? 3 : 2;
-    store_decimal(at, u, n);
-    return at + n;
+    if (u >= 100) {
+        *at++ = (char)('0' + u / 100);
+        u %= 100;
+    }
+    memcpy(at, digit_pairs + u * 2, 2);
+    return at + 2;
 }
 
 // %g's form once its digits are rounded to `significant` of them with the
@@ -304,7 +310,7 @@ QUORFEL_ALWAYS_INLINE bool split(double value, char sign, char *at, uint64_t &m,
 }
 
 // The text of %f and %F; see exact_float.
-inline float_text exact_fixed(char *at, double value, char sign, bool hash, uint64_t precision)
+QUORFEL_NOINLINE float_text exact_fixed(char *at, double value, char sign, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
@@ -317,7 +323,7 @@ inline float_text exact_fixed(char *at, double value, char sign, bool hash, uint
     scaled x;
     if (m != 0 && !(scale_up(m, e, p, x) && round_nearest(x, n)))
         return float_text{0, 0};
-    return float_text{(size_t)(put_fixed(at + head, n, p, hash) - at), head};
+    return float_text{(size_t)(put_fixed(at + head, n, decimal_length64(n), p, hash) - at), head};
 }
 
 // The p + 1 significant digits of a finite value (0 for zero), the decimal
@@ -342,20 +348,21 @@ QUORFEL_ALWAYS_INLINE bool round_significant(double value, char sign, char *at, 
 }
 
 // The text of %e and %E; see exact_float.
-inline float_text exact_exponential(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
+QUORFEL_NOINLINE float_text exact_exponential(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
 {
     // A whole part of p + 2 digits must fit in 64 bits.
     size_t head;
     rounded r;
     if (precision > 17 || !round_significant(value, sign, at, (unsigned)precision, head, r))
         return float_text{0, 0};
-    char *o = put_fixed(at + head, r.digits, (unsigned)precision, hash);
+    // p + 1 digits, or zero.
+    char *o = put_fixed(at + head, r.digits, (unsigned)precision + 1, (unsigned)precision, hash);
     return float_text{(size_t)(put_exponent(o, r.exponent, upper) - at), head};
 }
 
 // The text of %g and %G: the digits of %e, without an exponent in the plain
 // range, and without trailing zeros unless '#' keeps them; see exact_float.
-inline float_text exact_general(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
+QUORFEL_NOINLINE float_text exact_general(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
 {
     // The precision counts significant digits, at least one; p + 2 of them
     // must fit in 64 bits.
@@ -370,7 +377,8 @@ inline float_text exact_general(char *at, double value, bool upper, char sign, b
     uint64_t digits = r.digits;
     if (QUORFEL_RARELY(!form.plain && decimals != p))
         digits /= powers_of_ten[p - decimals]; // fewer decimals than digits after the first
-    char *o = put_fixed(at + head, digits, decimals, hash);
+    // The digits of %e, or as many fewer as were divided off.
+    char *o = put_fixed(at + head, digits, form.plain ? significant : decimals + 1, decimals, hash);
     if (!hash && decimals > 0) {
         while (o[-1] == '0')
             --o;
