@@ -17,7 +17,7 @@
 namespace quorfel {
 namespace detail {
 
-// The text is at most 31 bytes (a sign, 22 digits of %g and the point, or a
+// The text is at most 30 bytes (22 digits of %g and the point, or a
 // mantissa and exponent); with the word stores and loads that go past it,
 // nothing beyond 46 bytes from its start is touched.
 constexpr size_t exact_float_size = 48;
@@ -277,20 +277,22 @@ inline general_form general(int exponent, uint64_t significant, bool hash, bool 
     return general_form{plain, decimals};
 }
 
-// A floating text and how much of it goes ahead of any zeros: the sign.
+// A floating text, which starts with its first digit, and the sign that
+// goes ahead of it and of any zeros (0 for none).
 struct float_text
 {
     size_t length; // 0: declined
-    size_t head;
+    char sign;
 };
 
 // The sign a value's text starts with: '-' for every value whose sign bit
 // is set (-0 and NaN too), else `sign` ('+', ' ' or 0 for none).
 QUORFEL_ALWAYS_INLINE char sign_byte(uint64_t bits, char sign) { return bits >> 63 ? '-' : sign; }
 
-// A finite double as m * 2^e, its sign written at `at`; returns false for
-// NaN and the infinities, whose words are the careful conversion's.
-QUORFEL_ALWAYS_INLINE bool split(double value, char sign, char *at, uint64_t &m, int &e, size_t &head)
+// A finite double as m * 2^e, and the sign its text starts with; returns
+// false for NaN and the infinities, whose words are the careful
+// conversion's.
+QUORFEL_ALWAYS_INLINE bool split(double value, char &sign, uint64_t &m, int &e)
 {
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
@@ -303,9 +305,7 @@ QUORFEL_ALWAYS_INLINE bool split(double value, char sign, char *at, uint64_t &m,
         m |= (uint64_t)1 << 52;
         e = (int)biased - 1075;
     }
-    char c = sign_byte(bits, sign);
-    *at = c;
-    head = c != 0;
+    sign = sign_byte(bits, sign);
     return true;
 }
 
@@ -314,21 +314,20 @@ QUORFEL_NOINLINE float_text exact_fixed(char *at, double value, char sign, bool 
 {
     uint64_t m;
     int e;
-    size_t head;
     // 10^precision must have a 64-bit form.
-    if (precision > 19 || !split(value, sign, at, m, e, head))
+    if (precision > 19 || !split(value, sign, m, e))
         return float_text{0, 0};
     unsigned p = (unsigned)precision;
     uint64_t n = 0;
     scaled x;
     if (m != 0 && !(scale_up(m, e, p, x) && round_nearest(x, n)))
         return float_text{0, 0};
-    return float_text{(size_t)(put_fixed(at + head, n, decimal_length64(n), p, hash) - at), head};
+    return float_text{(size_t)(put_fixed(at, n, decimal_length64(n), p, hash) - at), sign};
 }
 
 // The p + 1 significant digits of a finite value (0 for zero), the decimal
-// exponent of the first and whether rounding carried into it, with the sign
-// written at `at`; false where significant_digits declines.  For %e and %g.
+// exponent of the first and whether rounding carried into it, and the sign
+// of its text; false where significant_digits declines.  For %e and %g.
 struct rounded
 {
     uint64_t digits;
@@ -336,12 +335,11 @@ struct rounded
     bool carried;
 };
 
-QUORFEL_ALWAYS_INLINE bool round_significant(double value, char sign, char *at, unsigned p, size_t &head,
-                                             rounded &r)
+QUORFEL_ALWAYS_INLINE bool round_significant(double value, char &sign, unsigned p, rounded &r)
 {
     uint64_t m;
     int e;
-    if (!split(value, sign, at, m, e, head))
+    if (!split(value, sign, m, e))
         return false;
     r = rounded{0, 0, false};
     return m == 0 || significant_digits(m, e, p, r.digits, r.exponent, r.carried);
@@ -351,13 +349,12 @@ QUORFEL_ALWAYS_INLINE bool round_significant(double value, char sign, char *at, 
 QUORFEL_NOINLINE float_text exact_exponential(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
 {
     // A whole part of p + 2 digits must fit in 64 bits.
-    size_t head;
     rounded r;
-    if (precision > 17 || !round_significant(value, sign, at, (unsigned)precision, head, r))
+    if (precision > 17 || !round_significant(value, sign, (unsigned)precision, r))
         return float_text{0, 0};
     // p + 1 digits, or zero.
-    char *o = put_fixed(at + head, r.digits, (unsigned)precision + 1, (unsigned)precision, hash);
-    return float_text{(size_t)(put_exponent(o, r.exponent, upper) - at), head};
+    char *o = put_fixed(at, r.digits, (unsigned)precision + 1, (unsigned)precision, hash);
+    return float_text{(size_t)(put_exponent(o, r.exponent, upper) - at), sign};
 }
 
 // The text of %g and %G: the digits of %e, without an exponent in the plain
@@ -368,9 +365,8 @@ QUORFEL_NOINLINE float_text exact_general(char *at, double value, bool upper, ch
     // must fit in 64 bits.
     unsigned significant = precision == 0 ? 1 : (unsigned)precision;
     unsigned p = significant - 1;
-    size_t head;
     rounded r;
-    if (precision > 18 || !round_significant(value, sign, at, p, head, r))
+    if (precision > 18 || !round_significant(value, sign, p, r))
         return float_text{0, 0};
     general_form form = general(r.exponent, significant, hash, r.carried);
     unsigned decimals = (unsigned)form.decimals;
@@ -378,7 +374,7 @@ QUORFEL_NOINLINE float_text exact_general(char *at, double value, bool upper, ch
     if (QUORFEL_RARELY(!form.plain && decimals != p))
         digits /= powers_of_ten[p - decimals]; // fewer decimals than digits after the first
     // The digits of %e, or as many fewer as were divided off.
-    char *o = put_fixed(at + head, digits, form.plain ? significant : decimals + 1, decimals, hash);
+    char *o = put_fixed(at, digits, form.plain ? significant : decimals + 1, decimals, hash);
     if (!hash && decimals > 0) {
         while (o[-1] == '0')
             --o;
@@ -387,14 +383,14 @@ QUORFEL_NOINLINE float_text exact_general(char *at, double value, bool upper, ch
     }
     if (!form.plain)
         o = put_exponent(o, r.exponent, upper);
-    return float_text{(size_t)(o - at), head};
+    return float_text{(size_t)(o - at), sign};
 }
 
 // Writes the text of one e E f F g G conversion of `value` at `at`, which
-// has room for exact_float_size bytes, without padding.  Declines (a length
-// of 0) what it cannot do exactly, which the careful conversion then does.
-// `sign` is '+', ' ' or 0 for a value that is not negative, `precision` the
-// one in force.
+// has room for exact_float_size bytes, without its sign or padding, and
+// returns it with the sign.  Declines (a length of 0) what it cannot do
+// exactly, which the careful conversion then does.  `sign` is '+', ' ' or
+// 0 for a value that is not negative, `precision` the one in force.
 QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, char sign, bool hash,
                                              uint64_t precision)
 {

@@ -232,28 +232,29 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, kind what, c
 QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
                                       size_t room)
 {
-    char *text = scratch;
     char sign = positive_sign(d);
-    float_text exact = exact_float(text, value, d.letter, sign, d.hash, d.has_precision ? d.precision : 6);
+    float_text exact = exact_float(scratch, value, d.letter, sign, d.hash, d.has_precision ? d.precision : 6);
     uint64_t length = exact.length;
-    size_t head = exact.head;
+    f.head = (uint32_t)(unsigned char)exact.sign;
+    f.head_len = exact.sign != 0;
+    f.body = scratch;
     // Infinities and NaN are padded with spaces; the exact conversion
     // declines them.
     bool finite = true;
     if (length == 0) {
         if (!at)
             return false;
-        text = at;
+        // The careful text has its head in front.
+        size_t head;
         careful_float(at, room, d, sign, value, length, head);
         for (size_t i = 0; i < head; ++i)
-            f.head |= (uint32_t)(unsigned char)text[i] << 8 * i;
+            f.head |= (uint32_t)(unsigned char)at[i] << 8 * i;
+        f.head_len = head;
+        f.body = at + head;
+        length -= head;
         finite = isfinite(value);
-    } else if (head != 0) {
-        f.head = (uint32_t)(unsigned char)text[0];
     }
-    f.head_len = head;
-    f.body = text + head;
-    f.body_len = length - head;
+    f.body_len = length;
     pad(f, d, kind::real, finite);
     return true;
 }
