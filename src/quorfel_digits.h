@@ -103,10 +103,15 @@ QUORFEL_ALWAYS_INLINE void store_hex(char *at, uint32_t u, unsigned n, bool uppe
     memcpy(at, &x, 8);
 }
 
-// Writes the n (1 to 10) decimal digits of u at `at`: up to four from two pairs,
+// Writes the n (1 to 10) decimal digits of u at `at`: up to two from a pair, four from two pairs,
 // eight by halving all lanes at once, and the first two of ten by a pair.
 QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
 {
+    if (n <= 2) {
+        // One pair; of a single digit, the pair's second byte and the next.
+        memcpy(at, digit_pairs + u * 2 + 2 - n, 2);
+        return;
+    }
     if (n <= 4) {
         uint16_t high, low;
         memcpy(&high, digit_pairs + u / 100 * 2, 2);
