@@ -309,25 +309,40 @@ QUORFEL_ALWAYS_INLINE bool split(double value, char &sign, uint64_t &m, int &e)
     return true;
 }
 
-// The text of %f and %F; see exact_float.
-QUORFEL_NOINLINE float_text exact_fixed(char *at, double value, char sign, bool hash, uint64_t precision)
+// The values that most texts show: normal ones from 2^-11 up to below
+// 2^52, m * 2^e with -64 < e < 0.  Each conversion has a usual path for
+// them (its template instance with `usual`), on which the compiler knows
+// this of scale_up, scale_down and put_fixed, so that the path needs
+// neither the code nor the registers of the other values; it hands those
+// to the whole conversion.
+QUORFEL_ALWAYS_INLINE bool usual_value(uint64_t m, int e) { return m != 0 && e < 0 && e > -64; }
+
+// The text of %f and %F; see exact_float.  Its usual path takes the
+// values whose digits fit 32 bits.
+template <bool usual>
+QUORFEL_NOINLINE float_text fixed_text(char *at, double value, char sign, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
+    char positive = sign;
     // 10^precision must have a 64-bit form.
     if (precision > 19 || !split(value, sign, m, e))
         return float_text{0, 0};
+    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
+        return fixed_text<false>(at, value, positive, hash, precision);
     unsigned p = (unsigned)precision;
     uint64_t n = 0;
     scaled x;
     if (m != 0 && !(scale_up(m, e, p, x) && round_nearest(x, n)))
         return float_text{0, 0};
+    if (usual && QUORFEL_RARELY(n >= 1000000000u))
+        return fixed_text<false>(at, value, positive, hash, precision);
     return float_text{(size_t)(put_fixed(at, n, decimal_length64(n), p, hash) - at), sign};
 }
 
-// The p + 1 significant digits of a finite value (0 for zero), the decimal
-// exponent of the first and whether rounding carried into it, and the sign
-// of its text; false where significant_digits declines.  For %e and %g.
+// The p + 1 significant digits of m * 2^e (0 for zero), the decimal
+// exponent of the first and whether rounding carried into it; false where
+// significant_digits declines.  For %e and %g.
 struct rounded
 {
     uint64_t digits;
@@ -335,22 +350,28 @@ struct rounded
     bool carried;
 };
 
-QUORFEL_ALWAYS_INLINE bool round_significant(double value, char &sign, unsigned p, rounded &r)
+QUORFEL_ALWAYS_INLINE bool round_significant(uint64_t m, int e, unsigned p, rounded &r)
 {
-    uint64_t m;
-    int e;
-    if (!split(value, sign, m, e))
-        return false;
     r = rounded{0, 0, false};
     return m == 0 || significant_digits(m, e, p, r.digits, r.exponent, r.carried);
 }
 
-// The text of %e and %E; see exact_float.
-QUORFEL_NOINLINE float_text exact_exponential(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
+// The text of %e and %E; see exact_float.  Its usual path takes up to nine
+// digits.
+template <bool usual>
+QUORFEL_NOINLINE float_text exponential_text(char *at, double value, bool upper, char sign, bool hash,
+                                             uint64_t precision)
 {
+    uint64_t m;
+    int e;
+    char positive = sign;
     // A whole part of p + 2 digits must fit in 64 bits.
+    if (precision > 17 || !split(value, sign, m, e))
+        return float_text{0, 0};
+    if (usual && QUORFEL_RARELY(!usual_value(m, e) || precision > 8))
+        return exponential_text<false>(at, value, upper, positive, hash, precision);
     rounded r;
-    if (precision > 17 || !round_significant(value, sign, (unsigned)precision, r))
+    if (!round_significant(m, e, (unsigned)precision, r))
         return float_text{0, 0};
     // p + 1 digits, or zero.
     char *o = put_fixed(at, r.digits, (unsigned)precision + 1, (unsigned)precision, hash);
@@ -359,14 +380,23 @@ QUORFEL_NOINLINE float_text exact_exponential(char *at, double value, bool upper
 
 // The text of %g and %G: the digits of %e, without an exponent in the plain
 // range, and without trailing zeros unless '#' keeps them; see exact_float.
-QUORFEL_NOINLINE float_text exact_general(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
+// Its usual path takes up to nine digits.
+template <bool usual>
+QUORFEL_NOINLINE float_text general_text(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
 {
+    uint64_t m;
+    int e;
+    char positive = sign;
     // The precision counts significant digits, at least one; p + 2 of them
     // must fit in 64 bits.
+    if (precision > 18 || !split(value, sign, m, e))
+        return float_text{0, 0};
+    if (usual && QUORFEL_RARELY(!usual_value(m, e) || precision > 9))
+        return general_text<false>(at, value, upper, positive, hash, precision);
     unsigned significant = precision == 0 ? 1 : (unsigned)precision;
     unsigned p = significant - 1;
     rounded r;
-    if (precision > 18 || !round_significant(value, sign, p, r))
+    if (!round_significant(m, e, p, r))
         return float_text{0, 0};
     general_form form = general(r.exponent, significant, hash, r.carried);
     unsigned decimals = (unsigned)form.decimals;
@@ -397,11 +427,11 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
     char lower = (char)(conv | 0x20);
     bool upper = conv != lower;
     if (lower == 'f')
-        return exact_fixed(at, value, sign, hash, precision);
+        return fixed_text<true>(at, value, sign, hash, precision);
     if (lower == 'e')
-        return exact_exponential(at, value, upper, sign, hash, precision);
+        return exponential_text<true>(at, value, upper, sign, hash, precision);
     if (lower == 'g')
-        return exact_general(at, value, upper, sign, hash, precision);
+        return general_text<true>(at, value, upper, sign, hash, precision);
     return float_text{0, 0}; // %a is the careful conversion's
 }
 
