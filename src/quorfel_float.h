@@ -425,13 +425,12 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
                                              uint64_t precision)
 {
     char lower = (char)(conv | 0x20);
-    bool upper = conv != lower;
     if (lower == 'f')
         return fixed_text<true>(at, value, sign, hash, precision);
     if (lower == 'e')
-        return exponential_text<true>(at, value, upper, sign, hash, precision);
+        return exponential_text<true>(at, value, conv != lower, sign, hash, precision);
     if (lower == 'g')
-        return general_text<true>(at, value, upper, sign, hash, precision);
+        return general_text<true>(at, value, conv != lower, sign, hash, precision);
     return float_text{0, 0}; // %a is the careful conversion's
 }
 
