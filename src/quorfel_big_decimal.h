@@ -173,7 +173,7 @@ inline void put_fixed_limbs(clipped_text &t, const decimal_limbs &b, uint64_t de
 
 // The e form: the first digit, the point and `decimals` digits, the exponent.
 inline void put_scientific_limbs(clipped_text &t, const decimal_limbs &b, uint64_t decimals, bool point,
-                                 int exponent, bool upper)
+                                 int exponent, char letter)
 {
     int first = b.a < b.z ? b.a : b.r;
     put_limb_digits(t, b, first, 0, 1);
@@ -181,7 +181,7 @@ inline void put_scientific_limbs(clipped_text &t, const decimal_limbs &b, uint64
         t.put('.');
     put_limb_digits(t, b, first, 1, decimals);
     char text[8];
-    t.put(text, (size_t)(put_exponent(text, exponent, upper) - text));
+    t.put(text, (size_t)(put_exponent(text, exponent, letter) - text));
 }
 
 // How many digits after the first, or after the point, are there before
@@ -203,7 +203,6 @@ inline uint64_t digits_after(const decimal_limbs &b, bool scientific)
 inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, bool hash, uint64_t precision)
 {
     char lower = (char)(conv | 0x20);
-    bool upper = conv != lower;
     // %g's precision counts significant digits, at least one.
     uint64_t significant = precision == 0 ? 1 : precision;
     uint64_t after_first = lower == 'e' ? precision : significant - 1;
@@ -225,7 +224,7 @@ inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, boo
     bool carried = round_limbs(b, decimals);
     exponent = b.exponent();
     if (lower == 'e') {
-        put_scientific_limbs(t, b, precision, hash, exponent, upper);
+        put_scientific_limbs(t, b, precision, hash, exponent, exponent_letter(conv));
         return;
     }
     general_form form = general(exponent, significant, hash, carried);
@@ -237,7 +236,7 @@ inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, boo
     if (form.plain)
         put_fixed_limbs(t, b, shown, hash);
     else
-        put_scientific_limbs(t, b, shown, hash, exponent, upper);
+        put_scientific_limbs(t, b, shown, hash, exponent, exponent_letter(conv));
 }
 
 } // namespace detail

@@ -242,10 +242,13 @@ inline char *put_fixed(char *at, uint64_t n, unsigned length, unsigned decimals,
     return at + length + 1;
 }
 
-// The exponent of e and g: its sign and at least two digits.
-inline char *put_exponent(char *at, int exponent, bool upper)
+// The letter of the exponent of e and g, in the case of the conversion.
+QUORFEL_ALWAYS_INLINE char exponent_letter(char conv) { return (conv | 0x20) == 'g' ? (char)(conv - ('g' - 'e')) : conv; }
+
+// The exponent of e and g: its letter, its sign and at least two digits.
+inline char *put_exponent(char *at, int exponent, char letter)
 {
-    *at++ = upper ? 'E' : 'e';
+    *at++ = letter;
     *at++ = exponent < 0 ? '-' : '+';
     unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
     if (u >= 100) {
@@ -359,7 +362,7 @@ QUORFEL_ALWAYS_INLINE bool round_significant(uint64_t m, int e, unsigned p, roun
 // The text of %e and %E; see exact_float.  Its usual path takes up to nine
 // digits.
 template <bool usual>
-QUORFEL_NOINLINE float_text exponential_text(char *at, double value, bool upper, char sign, bool hash,
+QUORFEL_NOINLINE float_text exponential_text(char *at, double value, char letter, char sign, bool hash,
                                              uint64_t precision)
 {
     uint64_t m;
@@ -369,20 +372,20 @@ QUORFEL_NOINLINE float_text exponential_text(char *at, double value, bool upper,
     if (precision > 17 || !split(value, sign, m, e))
         return float_text{0, 0};
     if (usual && QUORFEL_RARELY(!usual_value(m, e) || precision > 8))
-        return exponential_text<false>(at, value, upper, positive, hash, precision);
+        return exponential_text<false>(at, value, letter, positive, hash, precision);
     rounded r;
     if (!round_significant(m, e, (unsigned)precision, r))
         return float_text{0, 0};
     // p + 1 digits, or zero.
     char *o = put_fixed(at, r.digits, (unsigned)precision + 1, (unsigned)precision, hash);
-    return float_text{(size_t)(put_exponent(o, r.exponent, upper) - at), sign};
+    return float_text{(size_t)(put_exponent(o, r.exponent, letter) - at), sign};
 }
 
 // The text of %g and %G: the digits of %e, without an exponent in the plain
 // range, and without trailing zeros unless '#' keeps them; see exact_float.
 // Its usual path takes up to nine digits.
 template <bool usual>
-QUORFEL_NOINLINE float_text general_text(char *at, double value, bool upper, char sign, bool hash, uint64_t precision)
+QUORFEL_NOINLINE float_text general_text(char *at, double value, char letter, char sign, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
@@ -392,7 +395,7 @@ QUORFEL_NOINLINE float_text general_text(char *at, double value, bool upper, cha
     if (precision > 18 || !split(value, sign, m, e))
         return float_text{0, 0};
     if (usual && QUORFEL_RARELY(!usual_value(m, e) || precision > 9))
-        return general_text<false>(at, value, upper, positive, hash, precision);
+        return general_text<false>(at, value, letter, positive, hash, precision);
     unsigned significant = precision == 0 ? 1 : (unsigned)precision;
     unsigned p = significant - 1;
     rounded r;
@@ -412,7 +415,7 @@ QUORFEL_NOINLINE float_text general_text(char *at, double value, bool upper, cha
             --o;
     }
     if (!form.plain)
-        o = put_exponent(o, r.exponent, upper);
+        o = put_exponent(o, r.exponent, letter);
     return float_text{(size_t)(o - at), sign};
 }
 
@@ -428,9 +431,9 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
     if (lower == 'f')
         return fixed_text<true>(at, value, sign, hash, precision);
     if (lower == 'e')
-        return exponential_text<true>(at, value, conv != lower, sign, hash, precision);
+        return exponential_text<true>(at, value, exponent_letter(conv), sign, hash, precision);
     if (lower == 'g')
-        return general_text<true>(at, value, conv != lower, sign, hash, precision);
+        return general_text<true>(at, value, exponent_letter(conv), sign, hash, precision);
     return float_text{0, 0}; // %a is the careful conversion's
 }
 
