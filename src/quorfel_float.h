@@ -369,9 +369,11 @@ QUORFEL_NOINLINE float_text exponential_text(char *at, double value, char letter
     int e;
     char positive = sign;
     // A whole part of p + 2 digits must fit in 64 bits.
-    if (precision > 17 || !split(value, sign, m, e))
+    if (QUORFEL_RARELY(precision > (usual ? 8 : 17)))
+        return usual ? exponential_text<false>(at, value, letter, sign, hash, precision) : float_text{0, 0};
+    if (!split(value, sign, m, e))
         return float_text{0, 0};
-    if (usual && QUORFEL_RARELY(!usual_value(m, e) || precision > 8))
+    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
         return exponential_text<false>(at, value, letter, positive, hash, precision);
     rounded r;
     if (!round_significant(m, e, (unsigned)precision, r))
@@ -392,9 +394,11 @@ QUORFEL_NOINLINE float_text general_text(char *at, double value, char letter, ch
     char positive = sign;
     // The precision counts significant digits, at least one; p + 2 of them
     // must fit in 64 bits.
-    if (precision > 18 || !split(value, sign, m, e))
+    if (QUORFEL_RARELY(precision > (usual ? 9 : 18)))
+        return usual ? general_text<false>(at, value, letter, sign, hash, precision) : float_text{0, 0};
+    if (!split(value, sign, m, e))
         return float_text{0, 0};
-    if (usual && QUORFEL_RARELY(!usual_value(m, e) || precision > 9))
+    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
         return general_text<false>(at, value, letter, positive, hash, precision);
     unsigned significant = precision == 0 ? 1 : (unsigned)precision;
     unsigned p = significant - 1;
