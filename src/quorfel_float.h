@@ -121,9 +121,13 @@ inline bool scale_up(uint64_t m, int e, unsigned t, scaled &x)
     // and `rest`, whose first bit is the half.
     uint64_t whole, top, rest = 0;
     if (s < 64) {
-        if (p.high >> s != 0)
-            return false;
-        whole = p.low >> s | p.high << (64 - s);
+        // With up to three decimals, a double's product has no high word.
+        whole = p.low >> s;
+        if (p.high != 0) {
+            if (p.high >> s != 0)
+                return false;
+            whole |= p.high << (64 - s);
+        }
         top = p.low << (64 - s);
     } else if (s == 64) {
         whole = p.high;
