@@ -296,13 +296,18 @@ struct float_text
 // is set (-0 and NaN too), else `sign` ('+', ' ' or 0 for none).
 QUORFEL_ALWAYS_INLINE char sign_byte(uint64_t bits, char sign) { return bits >> 63 ? '-' : sign; }
 
-// A finite double as m * 2^e, and the sign its text starts with; returns
-// false for NaN and the infinities, whose words are the careful
-// conversion's.
-QUORFEL_ALWAYS_INLINE bool split(double value, char &sign, uint64_t &m, int &e)
+QUORFEL_ALWAYS_INLINE uint64_t bits_of(double value)
 {
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A finite double as m * 2^e; returns false for NaN and the infinities,
+// whose words are the careful conversion's.
+QUORFEL_ALWAYS_INLINE bool split(double value, uint64_t &m, int &e)
+{
+    uint64_t bits = bits_of(value);
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
     if (biased == 0x7ff)
         return false;
@@ -312,7 +317,6 @@ QUORFEL_ALWAYS_INLINE bool split(double value, char &sign, uint64_t &m, int &e)
         m |= (uint64_t)1 << 52;
         e = (int)biased - 1075;
     }
-    sign = sign_byte(bits, sign);
     return true;
 }
 
@@ -327,24 +331,23 @@ QUORFEL_ALWAYS_INLINE bool usual_value(uint64_t m, int e) { return m != 0 && e <
 // The text of %f and %F; see exact_float.  Its usual path takes the
 // values whose digits fit 32 bits.
 template <bool usual>
-QUORFEL_NOINLINE float_text fixed_text(char *at, double value, char sign, bool hash, uint64_t precision)
+QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
-    char positive = sign;
     // 10^precision must have a 64-bit form.
-    if (precision > 19 || !split(value, sign, m, e))
-        return float_text{0, 0};
+    if (precision > 19 || !split(value, m, e))
+        return 0;
     if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return fixed_text<false>(at, value, positive, hash, precision);
+        return fixed_text<false>(at, value, hash, precision);
     unsigned p = (unsigned)precision;
     uint64_t n = 0;
     scaled x;
     if (m != 0 && !(scale_up(m, e, p, x) && round_nearest(x, n)))
-        return float_text{0, 0};
+        return 0;
     if (usual && QUORFEL_RARELY(n >= 1000000000u))
-        return fixed_text<false>(at, value, positive, hash, precision);
-    return float_text{(size_t)(put_fixed(at, n, decimal_length64(n), p, hash) - at), sign};
+        return fixed_text<false>(at, value, hash, precision);
+    return (size_t)(put_fixed(at, n, decimal_length64(n), p, hash) - at);
 }
 
 // The p + 1 significant digits of m * 2^e (0 for zero), the decimal
@@ -366,49 +369,46 @@ QUORFEL_ALWAYS_INLINE bool round_significant(uint64_t m, int e, unsigned p, roun
 // The text of %e and %E; see exact_float.  Its usual path takes up to nine
 // digits.
 template <bool usual>
-QUORFEL_NOINLINE float_text exponential_text(char *at, double value, char letter, char sign, bool hash,
-                                             uint64_t precision)
+QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char letter, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
-    char positive = sign;
     // A whole part of p + 2 digits must fit in 64 bits.
     if (QUORFEL_RARELY(precision > (usual ? 8 : 17)))
-        return usual ? exponential_text<false>(at, value, letter, sign, hash, precision) : float_text{0, 0};
-    if (!split(value, sign, m, e))
-        return float_text{0, 0};
+        return usual ? exponential_text<false>(at, value, letter, hash, precision) : 0;
+    if (!split(value, m, e))
+        return 0;
     if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return exponential_text<false>(at, value, letter, positive, hash, precision);
+        return exponential_text<false>(at, value, letter, hash, precision);
     rounded r;
     if (!round_significant(m, e, (unsigned)precision, r))
-        return float_text{0, 0};
+        return 0;
     // p + 1 digits, or zero.
     char *o = put_fixed(at, r.digits, (unsigned)precision + 1, (unsigned)precision, hash);
-    return float_text{(size_t)(put_exponent(o, r.exponent, letter) - at), sign};
+    return (size_t)(put_exponent(o, r.exponent, letter) - at);
 }
 
 // The text of %g and %G: the digits of %e, without an exponent in the plain
 // range, and without trailing zeros unless '#' keeps them; see exact_float.
 // Its usual path takes up to nine digits.
 template <bool usual>
-QUORFEL_NOINLINE float_text general_text(char *at, double value, char letter, char sign, bool hash, uint64_t precision)
+QUORFEL_NOINLINE size_t general_text(char *at, double value, char letter, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
-    char positive = sign;
     // The precision counts significant digits, at least one; p + 2 of them
     // must fit in 64 bits.
     if (QUORFEL_RARELY(precision > (usual ? 9 : 18)))
-        return usual ? general_text<false>(at, value, letter, sign, hash, precision) : float_text{0, 0};
-    if (!split(value, sign, m, e))
-        return float_text{0, 0};
+        return usual ? general_text<false>(at, value, letter, hash, precision) : 0;
+    if (!split(value, m, e))
+        return 0;
     if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return general_text<false>(at, value, letter, positive, hash, precision);
+        return general_text<false>(at, value, letter, hash, precision);
     unsigned significant = precision == 0 ? 1 : (unsigned)precision;
     unsigned p = significant - 1;
     rounded r;
     if (!round_significant(m, e, p, r))
-        return float_text{0, 0};
+        return 0;
     general_form form = general(r.exponent, significant, hash, r.carried);
     unsigned decimals = (unsigned)form.decimals;
     uint64_t digits = r.digits;
@@ -424,7 +424,7 @@ QUORFEL_NOINLINE float_text general_text(char *at, double value, char letter, ch
     }
     if (!form.plain)
         o = put_exponent(o, r.exponent, letter);
-    return float_text{(size_t)(o - at), sign};
+    return (size_t)(o - at);
 }
 
 // Writes the text of one e E f F g G conversion of `value` at `at`, which
@@ -436,13 +436,16 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
                                              uint64_t precision)
 {
     char lower = (char)(conv | 0x20);
+    size_t length = 0; // %a is the careful conversion's
     if (lower == 'f')
-        return fixed_text<true>(at, value, sign, hash, precision);
-    if (lower == 'e')
-        return exponential_text<true>(at, value, exponent_letter(conv), sign, hash, precision);
-    if (lower == 'g')
-        return general_text<true>(at, value, exponent_letter(conv), sign, hash, precision);
-    return float_text{0, 0}; // %a is the careful conversion's
+        length = fixed_text<true>(at, value, hash, precision);
+    else if (lower == 'e')
+        length = exponential_text<true>(at, value, exponent_letter(conv), hash, precision);
+    else if (lower == 'g')
+        length = general_text<true>(at, value, exponent_letter(conv), hash, precision);
+    // Worked out here rather than in the conversions, which then keep
+    // neither the sign nor the value's bits across their work.
+    return float_text{length, sign_byte(bits_of(value), sign)};
 }
 
 } // namespace detail

@@ -247,6 +247,7 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value
         // The careful text has its head in front.
         size_t head;
         careful_float(at, room, d, sign, value, length, head);
+        f.head = 0;
         for (size_t i = 0; i < head; ++i)
             f.head |= (uint32_t)(unsigned char)at[i] << 8 * i;
         f.head_len = head;
