@@ -249,18 +249,44 @@ inline char *put_fixed(char *at, uint64_t n, unsigned length, unsigned decimals,
 // The letter of the exponent of e and g, in the case of the conversion.
 QUORFEL_ALWAYS_INLINE char exponent_letter(char conv) { return (conv | 0x20) == 'g' ? (char)(conv - ('g' - 'e')) : conv; }
 
-// The exponent of e and g: its letter, its sign and at least two digits.
+// The exponent of e and g is its letter, its sign and at least two digits.
+constexpr char exponent_sign(int exponent) { return exponent < 0 ? '-' : '+'; }
+
+// The sign and two digits of every exponent from -99 to 99, so that the
+// usual exponent goes down by one load and one store.
+struct exponent_texts
+{
+    char text[199][4];
+};
+
+constexpr exponent_texts make_exponent_texts()
+{
+    exponent_texts t{};
+    for (int exponent = -99; exponent <= 99; ++exponent) {
+        unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
+        char *text = t.text[exponent + 99];
+        text[0] = exponent_sign(exponent);
+        text[1] = digit_pairs[u * 2];
+        text[2] = digit_pairs[u * 2 + 1];
+    }
+    return t;
+}
+
+constexpr exponent_texts two_digit_exponents = make_exponent_texts();
+
+// Writes the exponent; one byte after it changes.
 inline char *put_exponent(char *at, int exponent, char letter)
 {
     *at++ = letter;
-    *at++ = exponent < 0 ? '-' : '+';
-    unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
-    if (u >= 100) {
+    if (QUORFEL_RARELY(exponent < -99 || exponent > 99)) {
+        unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
+        *at++ = exponent_sign(exponent);
         *at++ = (char)('0' + u / 100);
-        u %= 100;
+        memcpy(at, digit_pairs + u % 100 * 2, 2);
+        return at + 2;
     }
-    memcpy(at, digit_pairs + u * 2, 2);
-    return at + 2;
+    memcpy(at, two_digit_exponents.text[(unsigned)(exponent + 99)], 4);
+    return at + 3;
 }
 
 // %g's form once its digits are rounded to `significant` of them with the
