@@ -409,18 +409,24 @@ __attribute__((noinline)) inline size_t run_ours(char (&buf)[quorfel::output_siz
         c.type == kind::text ? quorfel::text_argument(in.text) : quorfel::number_argument(in.number));
 }
 
+// Calls a printf-style peer, `print`, with the case's argument as C passes
+// it: the text, the double, or the wrapped int.
+template <class Print>
+inline auto with_argument(const format_case &c, const input &in, Print print)
+{
+    switch (c.type) {
+    case kind::text: return print(in.text);
+    case kind::real: return print(in.number);
+    default: return print((int)hand::wrapped(in));
+    }
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 __attribute__((noinline)) inline size_t run_snprintf(char (&buf)[quorfel::output_size],
     const format_case &c, const input &in)
 {
-    int n;
-    switch (c.type) {
-    case kind::text: n = snprintf(buf, sizeof buf, c.format, in.text); break;
-    case kind::real: n = snprintf(buf, sizeof buf, c.format, in.number); break;
-    default: n = snprintf(buf, sizeof buf, c.format, (int)hand::wrapped(in)); break;
-    }
-    return (size_t)n;
+    return (size_t)with_argument(c, in, [&](auto a) { return snprintf(buf, sizeof buf, c.format, a); });
 }
 #pragma GCC diagnostic pop
 

@@ -17,13 +17,7 @@ namespace bench {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 size_t run_stb(char (&buf)[quorfel::output_size], const format_case &c, const input &in)
 {
-    int n;
-    switch (c.type) {
-    case kind::text: n = stbsp_snprintf(buf, sizeof buf, c.format, in.text); break;
-    case kind::real: n = stbsp_snprintf(buf, sizeof buf, c.format, in.number); break;
-    default: n = stbsp_snprintf(buf, sizeof buf, c.format, (int)hand::wrapped(in)); break;
-    }
-    return (size_t)n;
+    return (size_t)with_argument(c, in, [&](auto a) { return stbsp_snprintf(buf, sizeof buf, c.format, a); });
 }
 #pragma GCC diagnostic pop
 
@@ -31,12 +25,7 @@ size_t run_stb(char (&buf)[quorfel::output_size], const format_case &c, const in
 // allocation for results past the short-string size is part of its cost.
 size_t run_fmt(char (&buf)[quorfel::output_size], const format_case &c, const input &in)
 {
-    std::string s;
-    switch (c.type) {
-    case kind::text: s = fmt::sprintf(c.format, in.text); break;
-    case kind::real: s = fmt::sprintf(c.format, in.number); break;
-    default: s = fmt::sprintf(c.format, (int)hand::wrapped(in)); break;
-    }
+    std::string s = with_argument(c, in, [&](auto a) { return fmt::sprintf(c.format, a); });
     size_t n = s.size() < sizeof buf ? s.size() : sizeof buf - 1;
     memcpy(buf, s.data(), n);
     buf[n] = '\0';

@@ -6,8 +6,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
+#include "quorfel_double.h"
 #include "quorfel_inline.h"
 
 namespace quorfel {
@@ -53,18 +53,18 @@ struct integer_part
 
 inline integer_part integer_part_of(double v)
 {
-    uint64_t bits;
-    memcpy(&bits, &v, sizeof bits);
-    unsigned exponent = (unsigned)(bits >> 52) & 0x7ff;
-    integer_part p{exponent != 0x7ff, (bits >> 63) != 0, 0, 0};
-    if (!p.finite || exponent < 1023) // below 1 the integer part is 0
+    using namespace detail;
+    integer_part p{false, sign_bit_of(v), 0, 0};
+    uint64_t m;
+    int e;
+    if (!split(v, m, e))
         return p;
-    uint64_t m = (bits & (((uint64_t)1 << 52) - 1)) | (uint64_t)1 << 52;
-    if (exponent < 1075)
-        p.m = m >> (1075 - exponent); // the fraction's bits dropped
-    else {
+    p.finite = true;
+    if (e >= 0) {
         p.m = m;
-        p.e = exponent - 1075;
+        p.e = (unsigned)e;
+    } else if (e > -64) {
+        p.m = m >> -e; // the fraction's bits dropped
     }
     return p;
 }

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "quorfel_digits.h"
+#include "quorfel_double.h"
 #include "quorfel_inline.h"
 
 namespace quorfel {
@@ -321,30 +322,6 @@ struct float_text
 // The sign a value's text starts with: '-' for every value whose sign bit
 // is set (-0 and NaN too), else `sign` ('+', ' ' or 0 for none).
 QUORFEL_ALWAYS_INLINE char sign_byte(uint64_t bits, char sign) { return bits >> 63 ? '-' : sign; }
-
-QUORFEL_ALWAYS_INLINE uint64_t bits_of(double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-// A finite double as m * 2^e; returns false for NaN and the infinities,
-// whose words are the careful conversion's.
-QUORFEL_ALWAYS_INLINE bool split(double value, uint64_t &m, int &e)
-{
-    uint64_t bits = bits_of(value);
-    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
-    if (biased == 0x7ff)
-        return false;
-    m = bits & 0xfffffffffffffu;
-    e = -1074;
-    if (biased != 0) {
-        m |= (uint64_t)1 << 52;
-        e = (int)biased - 1075;
-    }
-    return true;
-}
 
 // The values that most texts show: normal ones from 2^-11 up to below
 // 2^52, m * 2^e with -64 < e < 0.  Each conversion has a usual path for

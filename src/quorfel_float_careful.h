@@ -9,11 +9,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 #include "quorfel_big_decimal.h"
 #include "quorfel_clipped_text.h"
 #include "quorfel_directive.h"
+#include "quorfel_double.h"
 #include "quorfel_float.h"
 #include "quorfel_hex_float.h"
 #include "quorfel_inline.h"
@@ -28,25 +28,21 @@ namespace detail {
 QUORFEL_NOINLINE size_t careful_float(char *at, size_t room, const directive &d, char sign, double value,
                                       uint64_t &length, size_t &head)
 {
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
+    uint64_t bits = bits_of(value);
     clipped_text t(at, room);
     if (char c = sign_byte(bits, sign))
         t.put(c);
     head = (size_t)t.length();
     bool upper = d.letter >= 'A' && d.letter <= 'Z';
-    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
-    uint64_t fraction = bits & 0xfffffffffffffu;
-    uint64_t precision = d.has_precision ? d.precision : 6;
-    if (biased == 0x7ff) {
-        t.put(fraction != 0 ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
+    uint64_t m;
+    int e;
+    if (!split(value, m, e)) {
+        t.put(is_nan_bits(bits) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
     } else if ((d.letter | 0x20) == 'a') {
         head += 2;
         hex_float(t, bits, upper, d.hash, d.has_precision, d.precision);
-    } else if (biased != 0) {
-        big_decimal_float(t, fraction | (uint64_t)1 << 52, (int)biased - 1075, d.letter, d.hash, precision);
     } else {
-        big_decimal_float(t, fraction, -1074, d.letter, d.hash, precision);
+        big_decimal_float(t, m, e, d.letter, d.hash, d.has_precision ? d.precision : 6);
     }
     length = t.length();
     size_t written = t.written();

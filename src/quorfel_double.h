@@ -1,0 +1,46 @@
+// A double's fields, read from its bits, for every conversion that looks
+// inside a number: the floating texts and a number's exact integer part.
+#ifndef QUORFEL_DOUBLE_H
+#define QUORFEL_DOUBLE_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include "quorfel_inline.h"
+
+namespace quorfel {
+namespace detail {
+
+QUORFEL_ALWAYS_INLINE uint64_t bits_of(double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+QUORFEL_ALWAYS_INLINE bool sign_bit_of(double value) { return bits_of(value) >> 63 != 0; }
+
+// Whether a value that is not finite is NaN rather than an infinity.
+QUORFEL_ALWAYS_INLINE bool is_nan_bits(uint64_t bits) { return (bits & 0xfffffffffffffu) != 0; }
+
+// A finite double's magnitude as m * 2^e (m below 2^53); returns false for
+// NaN and the infinities.
+QUORFEL_ALWAYS_INLINE bool split(double value, uint64_t &m, int &e)
+{
+    uint64_t bits = bits_of(value);
+    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
+    if (biased == 0x7ff)
+        return false;
+    m = bits & 0xfffffffffffffu;
+    e = -1074;
+    if (biased != 0) {
+        m |= (uint64_t)1 << 52;
+        e = (int)biased - 1075;
+    }
+    return true;
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif
