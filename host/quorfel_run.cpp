@@ -26,7 +26,8 @@
 namespace {
 
 const char usage[] =
-    "usage: quorfel-run [--module FILE] [--words] FORMAT [VALUE | -s WORD | -f NUMBER]...\n"
+    "usage: quorfel-run [--module FILE] [--words] FORMAT\n"
+    "                   [VALUE | -s WORD | -f NUMBER]...\n"
     "       quorfel-run [--module FILE] --patch PATCH\n";
 
 const char help[] =

@@ -164,7 +164,7 @@ refuse "bare name elsewhere" "quorfel-run: libc.so.6: cannot open: No such file 
     env -C / "$run" --module libc.so.6 'file.%d' 1
 refuse "module without setup" "quorfel-run: $nosetup: no function nosetup_setup" \
     "$run" --module "$nosetup" 'file.%d' 1
-refuse "no format" $'usage: *\n*' "$run"
+refuse "no format" $'usage: *\n*\n*' "$run"
 refuse "no module file" "quorfel-run: --module needs a module FILE" "$run" --module
 refuse "no patch file" "quorfel-run: --patch needs a PATCH file" "$run" --patch
 refuse "missing patch" "quorfel-run: /nonexistent/a.pd: cannot open: No such file or directory" \
