@@ -9,7 +9,10 @@
 set(QUORFEL_SOURCES ${PROJECT_SOURCE_DIR}/src/quorfel.cpp)
 function(quorfel_module_sources target)
   target_sources(${target} PRIVATE ${QUORFEL_SOURCES})
-  target_include_directories(${target} PRIVATE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/src)
+  # The host's header comes first, so that one named by PD_SOURCES_PATH wins
+  # over ours beside quorfel.h.
+  target_include_directories(${target} PRIVATE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/include
+    ${PROJECT_SOURCE_DIR}/src)
   set_target_properties(${target} PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
@@ -31,7 +34,10 @@ set_target_properties(quorfel_static PROPERTIES
   OUTPUT_NAME quorfel
   POSITION_INDEPENDENT_CODE ON
   ARCHIVE_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
-# A host that includes its own m_pd.h gets the module's float size with it.
+# Whatever links it gets quorfel.h and the host's header the library was
+# built with, in the same order, and reads that header with the library's
+# float size.
+target_include_directories(quorfel_static INTERFACE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/include)
 target_compile_definitions(quorfel_static INTERFACE PD_FLOATSIZE=${PD_FLOATSIZE})
 add_library(quorfel::static ALIAS quorfel_static)
 

@@ -106,12 +106,14 @@ int run_patch(const char *path)
     // not be created): their connections are dropped without a word, as the
     // boxes have been reported already or cannot pass messages here.
     std::vector<std::vector<bool>> inert(file.canvases.size());
+    bool all_created = true;
     for (size_t c = 0; c < file.canvases.size(); c++) {
         for (const patch::box &b : file.canvases[c].boxes) {
             t_pd *x = nullptr;
             bool quiet = true;
             if (b.kind == patch::box::object && !b.atoms.empty()) {
                 x = patch::object_box_new(b.atoms);
+                all_created = all_created && x;
             } else if (b.kind == patch::box::message) {
                 x = patch::message_box_new(&b.atoms);
             } else if (b.kind == patch::box::comment) {
@@ -173,5 +175,5 @@ int run_patch(const char *path)
         for (t_pd *x : canvas)
             if (x)
                 host_free_object(x);
-    return 0;
+    return all_created ? 0 : 1;
 }

@@ -4,8 +4,9 @@
 #define QUORFEL_HOST_PATCH_RUNNER_H
 
 // Needs the module loaded already.  Returns the exit status: 0 when the patch
-// ran (boxes that could not be created are reported on stderr and skipped),
-// 2 when the file cannot be read or is not a patch (one line on stderr).
+// ran, 1 when it ran without a box that could not be created (each is
+// reported on stderr and skipped), 2 when the file cannot be read or is not
+// a patch (one line on stderr).
 int run_patch(const char *path);
 
 #endif

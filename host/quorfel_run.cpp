@@ -5,10 +5,14 @@
 #include "patch_runner.h"
 #include "pd_host.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,8 @@
 namespace {
 
 const char usage[] =
-    "usage: quorfel-run [--module FILE] [--words] FORMAT [VALUE | -s WORD]...\n"
+    "usage: quorfel-run [--module FILE] [--words] FORMAT\n"
+    "                   [VALUE | -s WORD | -f NUMBER]...\n"
     "       quorfel-run [--module FILE] --patch PATCH\n";
 
 const char help[] =
@@ -35,12 +40,15 @@ const char help[] =
     "  VALUE          a word that reads as a decimal number is sent as a float,\n"
     "                 any other word as a symbol\n"
     "  -s WORD        sends WORD as a symbol, even one that reads as a number\n"
+    "  -f NUMBER      sends a float: a decimal number, or nan or inf, each with\n"
+    "                 a sign if wanted (-f -inf, -f -nan)\n"
     "  --words        reads standard input word by word (see below)\n"
     "  --module FILE  the module to load (default: the one beside quorfel-run);\n"
     "                 a name without a folder is a file in the current folder\n"
     "  --patch PATCH  runs a patch file: makes its quorfel and print boxes,\n"
     "                 clicks each message box once, in file order, and prints\n"
-    "                 what each print box receives\n"
+    "                 what each print box receives; status 1 if a box could\n"
+    "                 not be created\n"
     "  -h, --help     this text\n"
     "\n"
     "Without VALUEs, each line of standard input is the text of a message box,\n"
@@ -52,7 +60,11 @@ const char help[] =
     "\n"
     "With --words, each line is a list of its words instead, a word that reads\n"
     "as a decimal number a float and any other a symbol, of which the box takes\n"
-    "the first, as in: ls | quorfel-run --words %s.wav\n";
+    "the first, as in: ls | quorfel-run --words %s.wav\n"
+    "\n"
+    "Each result is written before quorfel-run waits for more input, and, when\n"
+    "standard output and standard error go to one place (2>&1), in order with\n"
+    "the error lines.\n";
 
 int bad_usage()
 {
@@ -93,6 +105,42 @@ std::string default_module(const char *argv0)
     return dir + QUORFEL_MODULE_NAME;
 }
 
+// Results go out in large writes, flushed whenever quorfel-run waits for
+// input, so that a reader at the other end of a pipe has each result before
+// the next input comes.  Where standard error reaches the same file, pipe or
+// terminal (2>&1), every write goes out at once instead, so that the host's
+// error lines stand among the results where they happened; the null device
+// keeps no order.
+void buffer_output()
+{
+    struct stat out, err;
+    bool one_place = !fstat(fileno(stdout), &out) && !fstat(fileno(stderr), &err) &&
+        out.st_dev == err.st_dev && out.st_ino == err.st_ino &&
+        (!S_ISCHR(out.st_mode) || isatty(fileno(stdout)));
+    static char buffer[1 << 16];
+    if (one_place)
+        setvbuf(stdout, nullptr, _IONBF, 0);
+    else if (!isatty(fileno(stdout)))
+        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
+// Reads up to size bytes of standard input, after writing out what is made
+// so far, since the read may wait.  Returns the count, 0 at the end, -1 on
+// failure.
+long read_input(char *buf, size_t size)
+{
+    fflush(stdout);
+    for (;;) {
+#if defined(_WIN32)
+        long n = _read(0, buf, (unsigned)size);
+#else
+        long n = (long)read(0, buf, size);
+#endif
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 void print_line(t_pd *, t_symbol *s)
 {
     fwrite(s->s_name, 1, strlen(s->s_name), stdout);
@@ -103,6 +151,26 @@ t_host_arg word_atom(const char *word)
 {
     return host_is_number(word) ? t_host_arg{A_FLOAT, (t_float)strtod(word, nullptr), nullptr}
                                 : t_host_arg{A_SYMBOL, 0, gensym(word)};
+}
+
+// The float that -f WORD sends: a decimal number, or nan or inf, either with
+// a sign, or false for any other word.
+bool float_word(const char *word, t_float &f)
+{
+    if (host_is_number(word)) {
+        f = (t_float)strtod(word, nullptr);
+        return true;
+    }
+    t_float sign = *word == '-' ? -1 : 1;
+    const char *name = word + (*word == '-' || *word == '+');
+    if (!strcmp(name, "nan"))
+        f = std::numeric_limits<t_float>::quiet_NaN();
+    else if (!strcmp(name, "inf"))
+        f = std::numeric_limits<t_float>::infinity();
+    else
+        return false;
+    f = std::copysign(f, sign);
+    return true;
 }
 
 // One line of standard input read --words: its words are the atoms of a
@@ -144,18 +212,23 @@ int send_input(t_pd *box, bool words)
         }
     };
     std::string line;
-    for (int c; (c = getc(stdin)) != EOF;) {
-        if (c != '\n') {
-            line += (char)c;
-            continue;
+    static char buf[1 << 16];
+    long n;
+    while ((n = read_input(buf, sizeof buf)) > 0) {
+        for (const char *c = buf, *end = buf + n; c < end;) {
+            const char *newline = static_cast<const char *>(memchr(c, '\n', end - c));
+            line.append(c, newline ? newline : end);
+            if (!newline)
+                break;
+            send(line);
+            line.clear();
+            c = newline + 1;
         }
-        send(line);
-        line.clear();
     }
     if (!line.empty())
         send(line);
     host_free_object(message);
-    if (ferror(stdin)) {
+    if (n < 0) {
         fputs("quorfel-run: cannot read standard input\n", stderr);
         return 1;
     }
@@ -213,13 +286,26 @@ int main(int argc, char **argv)
             return missing_value(option, is_patch ? "a PATCH file" : "a module FILE");
         (is_patch ? patch : module_option) = argv[i];
     }
-    if (patch ? i != argc : i == argc)
+    if (patch && i != argc) {
+        fprintf(stderr, "quorfel-run: --patch runs the patch alone, and takes no FORMAT or VALUE: '%s'\n", argv[i]);
+        return 2;
+    }
+    if (!patch && i == argc)
         return bad_usage();
     const char *format = patch ? nullptr : argv[i++];
     int first_value = i;
-    for (int j = first_value; j < argc; ++j)
-        if (!strcmp(argv[j], "-s") && ++j == argc)
-            return missing_value("-s", "a WORD");
+    for (int j = first_value; j < argc; ++j) {
+        bool is_float = !strcmp(argv[j], "-f");
+        if (!is_float && strcmp(argv[j], "-s"))
+            continue;
+        if (++j == argc)
+            return missing_value(argv[j - 1], is_float ? "a NUMBER" : "a WORD");
+        t_float f;
+        if (is_float && !float_word(argv[j], f)) {
+            fprintf(stderr, "quorfel-run: -f needs a decimal number, nan or inf, not '%s'\n", argv[j]);
+            return 2;
+        }
+    }
     std::string module = module_option ? module_option : "";
     if (module.empty())
         module = default_module(argv[0]);
@@ -233,6 +319,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "quorfel-run: %s: no class quorfel\n", module.c_str());
         return 2;
     }
+    buffer_output();
     if (patch)
         return run_patch(patch);
     t_pd *box = format_box(format);
@@ -244,16 +331,15 @@ int main(int argc, char **argv)
     t_pd *printer = pd_new(printer_class);
     host_connect(reinterpret_cast<t_object *>(box)->ob_outlet, printer);
 
-    // A terminal shows each line as it comes; anything else gets big writes.
-    static char out[1 << 16];
-    if (!isatty(fileno(stdout)))
-        setvbuf(stdout, out, _IOFBF, sizeof out);
-
     int status = 0;
     if (first_value < argc) {
         for (int j = first_value; j < argc; ++j) {
+            t_float f;
             if (!strcmp(argv[j], "-s")) {
                 pd_symbol(box, gensym(argv[++j]));
+            } else if (!strcmp(argv[j], "-f")) {
+                float_word(argv[++j], f); // a word it refuses stopped the run above
+                pd_float(box, f);
             } else {
                 t_host_arg atom = word_atom(argv[j]);
                 host_list(box, 1, &atom);

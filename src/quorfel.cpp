@@ -1,6 +1,7 @@
 // The quorfel object class: one box, one printf-style format, one symbol out
 // for every number or symbol in.
 #include "m_pd.h"
+#include "quorfel.h"
 #include "quorfel_format.h"
 
 #if defined(_WIN32)

@@ -5,9 +5,11 @@
 run=$1
 module=$2
 nosetup=$3
+patches=$(dirname "$0")/patches
 failures=0
 stdout=$(mktemp)
-trap 'rm -f "$stdout"' EXIT
+fifos=$(mktemp -d)
+trap 'rm -rf "$stdout" "$fifos"' EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -46,6 +48,12 @@ expect "arguments" $'file.1\nfile.2\nfile.3' "$run" 'file.%d' 1 2 3
 expect "numbers and words" \
     $'file.3\nfile.-2\nfile.0\nfile.1000\nfile.4\nfile.0x10\nfile.inf\nfile.nan\nfile.1e\nfile.2.5\nfile.-s' \
     "$run" 'file.%d' 3 -2.5 .5 1e3 +4 0x10 inf nan 1e -s 2.5 -s -s
+# -f sends a float, NaN and the infinities too, as the README's rules show
+# them; the sign of a NaN is kept.
+expect "floats by -f" \
+    $' -inf\n-nan/-nan/-NAN\nnan/nan/NAN\ninf/inf/INF\n+inf/+inf/+INF\n2.500000/2/2\n-0.000000/0/0\n1000.000000/1000/3E8\n-f/-f/-f' \
+    bash -c '"$0" %05d -f -inf && "$0" %f/%d/%X -f -nan -f nan -f inf && "$0" %+f/%+d/%+X -f +inf &&
+        "$0" %f/%d/%X -f 2.5 -f -0 -f 1e3 -s -f' "$run"
 expect "module given" "kick.wav" "$run" --module "$module" '%s.wav' kick
 expect "found from elsewhere" "ff" env -C / "$run" '%x' 255
 # lines MODE NAME INPUT STATUS WANTED_STDOUT WANTED_STDERR: INPUT (with
@@ -90,6 +98,39 @@ words|not numbers|0x10\ninf\n1e\n|0|<0x10>\n<inf>\n<1e>|
 words|blank lines act as bang|kick\n\n \t \nsnare|0|<kick>\n<snare>|quorfel: no method for 'bang'\nquorfel: no method for 'bang'
 EOF_ROWS
 expect "no input" "" bash -c '"$0" "file.%d" </dev/null' "$run"
+
+# In a pipe, each result is out before the next line comes: read through a
+# fifo while the writer still holds standard input open.  The read's limit
+# only keeps a run that holds its output back from hanging the suite.
+piped() {
+    local name=$1 option=$2 line
+    mkfifo "$fifos/in" "$fifos/out"
+    "$run" $option 'file.%d' <"$fifos/in" >"$fifos/out" 2>/dev/null &
+    local pid=$!
+    exec 3>"$fifos/in" 4<"$fifos/out"
+    echo 7 >&3
+    if IFS= read -r -t 60 line <&4 && [ "$line" == file.7 ]; then
+        echo 8 >&3
+        IFS= read -r -t 60 line <&4 && [ "$line" == file.8 ] || fail "$name: second line [$line]"
+    else
+        fail "$name: no first line while standard input was open [$line]"
+    fi
+    exec 3>&-
+    IFS= read -r -t 60 line <&4 && fail "$name: more after the input ended [$line]"
+    exec 4<&-
+    wait "$pid" || fail "$name: exit status $?"
+    rm -f "$fifos/in" "$fifos/out"
+}
+piped "pipe, message boxes" ""
+piped "pipe, words" --words
+# With both streams in one pipe, error lines stand where they happened.
+expect "errors in order, message boxes" $'file.7\nquorfel: no method for \'kick\'\nfile.8' \
+    bash -c 'printf "7\nkick\n8\n" | "$0" "file.%d" 2>&1 | cat' "$run"
+expect "errors in order, words" $'file.7\nquorfel: no method for \'bang\'\nfile.8' \
+    bash -c 'printf "7\n\n8\n" | "$0" --words "file.%d" 2>&1 | cat' "$run"
+expect "errors in order, a patch" \
+    $'out: symbol <1>\nquorfel: no method for \'kick\'\nout: symbol <>\nout: symbol <0>\nout: symbol <1>\nout: symbol <a b>\nout: symbol <-2>\nout: 4\nsomewhere: no such object\nelsewhere: no such object\nout: symbol <12>\ninner: -0.25\nout: symbol <last>' \
+    bash -c '"$0" --patch "$1" 2>&1 | cat' "$run" "$patches/messages.pd"
 expect "format after --" "-1" "$run" -- '-%d' 1
 
 expect "module in the current folder" "ff" \
@@ -123,13 +164,19 @@ refuse "bare name elsewhere" "quorfel-run: libc.so.6: cannot open: No such file 
     env -C / "$run" --module libc.so.6 'file.%d' 1
 refuse "module without setup" "quorfel-run: $nosetup: no function nosetup_setup" \
     "$run" --module "$nosetup" 'file.%d' 1
-refuse "no format" $'usage: *\n*' "$run"
+refuse "no format" $'usage: *\n*\n*' "$run"
 refuse "no module file" "quorfel-run: --module needs a module FILE" "$run" --module
 refuse "no patch file" "quorfel-run: --patch needs a PATCH file" "$run" --patch
 refuse "missing patch" "quorfel-run: /nonexistent/a.pd: cannot open: No such file or directory" \
     "$run" --patch /nonexistent/a.pd
 refuse "unknown option" "quorfel-run: unknown option '--frobnicate' *" "$run" --frobnicate 'file.%d' 1
 refuse "-s without word" "quorfel-run: -s needs a WORD" "$run" 'file.%d' 1 -s
+refuse "-f without number" "quorfel-run: -f needs a NUMBER" "$run" 'file.%d' 1 -f
+for word in x infinity NaN 0x10 inf1 --inf; do
+    refuse "-f $word" "quorfel-run: -f needs a decimal number, nan or inf, not '$word'" "$run" 'file.%d' -f "$word"
+done
+refuse "--patch with a value" "quorfel-run: --patch runs the patch alone, and takes no FORMAT or VALUE: '5'" \
+    "$run" --patch "$patches/messages.pd" 5
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all quorfel-run checks passed"

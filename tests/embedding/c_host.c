@@ -2,15 +2,15 @@
  * the embeddable host library has: it provides the seven host functions the
  * module calls, calls quorfel_setup itself, makes one box and prints each
  * symbol the box sends.  Linked with the C compiler alone, it shows that the
- * module needs no C++ runtime.
+ * module needs no C++ runtime.  It is C++ as well, so that the same host
+ * compiled as C++ shows quorfel.h declaring the module's own quorfel_setup.
  * usage: c_host FORMAT [NUMBER | -s WORD]... */
 #include "m_pd.h"
+#include "quorfel.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-void quorfel_setup(void);
 
 struct _class
 {
@@ -42,7 +42,7 @@ t_symbol *gensym(const char *s)
     for (c = symbols; c; c = c->next)
         if (!strcmp(c->symbol.s_name, s))
             return &c->symbol;
-    c = calloc(1, sizeof *c + strlen(s) + 1);
+    c = (struct symbol_cell *)calloc(1, sizeof *c + strlen(s) + 1);
     if (!c)
         abort();
     c->symbol.s_name = strcpy((char *)(c + 1), s);
@@ -75,7 +75,7 @@ void class_addsymbol(t_class *c, t_method fn)
 
 t_pd *pd_new(t_class *c)
 {
-    t_pd *x = calloc(1, c->size);
+    t_pd *x = (t_pd *)calloc(1, c->size);
     if (!x)
         abort();
     *x = c;
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         fputs("c_host: quorfel_setup registered no complete class\n", stderr);
         return 1;
     }
-    box = ((void *(*)(t_symbol *))the_class.newmethod)(gensym(argv[1]));
+    box = (t_pd *)((void *(*)(t_symbol *))the_class.newmethod)(gensym(argv[1]));
     for (i = 2; i < argc; ++i) {
         if (!strcmp(argv[i], "-s") && i + 1 < argc)
             ((void (*)(t_pd *, t_symbol *))the_class.symbolmethod)(box, gensym(argv[++i]));
