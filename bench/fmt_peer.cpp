@@ -93,11 +93,9 @@ box make_box(const format_case &c)
         if (s.alternate) spec += '#';
         if (numeric && s.zero && !s.left) spec += '0';
         if (s.width) spec += std::to_string(s.width);
-        // printf's default precision is 6 but for %a; fmtlib takes none for
-        // an integer.
-        int precision = s.precision;
-        if (precision < 0 && is_floating(s.letter) && s.letter != 'a' && s.letter != 'A') precision = 6;
-        if (precision >= 0 && (is_floating(s.letter) || s.letter == 's')) spec += "." + std::to_string(precision);
+        // fmtlib's default precisions are printf's; it takes none for an
+        // integer.
+        if (s.precision >= 0 && (is_floating(s.letter) || s.letter == 's')) spec += "." + std::to_string(s.precision);
         // A bare {} is fmtlib's quickest field: where the letter is what its
         // argument's type gives anyway, it is left out.
         bool type_default = s.letter == 'd' || s.letter == 'i' || s.letter == 'u' || s.letter == 's';

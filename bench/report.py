@@ -206,7 +206,8 @@ def main():
     inexact = exactness(results / "exact.txt")
     versions = (results / "versions.txt").read_text().strip()
     loads = [line.split() for line in (results / "load.txt").read_text().split("\n") if line.strip()]
-    pinned_busy = (results / "pinned_core.txt").read_text().split()[1]
+    _, pinned_busy, busy_core_above = (results / "pinned_core.txt").read_text().split()
+    pinned_is_busy = int(pinned_busy) > int(busy_core_above)
     depths = {"single": stack_depths(results / "stack_single.txt"), "double": stack_depths(results / "stack_double.txt")}
     lines = json.loads((results / "lines.json").read_text())["results"]
     entries, frames = stack_figures(results / "quorfel.cpp.ci")
@@ -226,8 +227,10 @@ def main():
     md.append("|---|---:|---|")
     for stage, load, state in loads:
         md.append(f"| {stage} | {load} | {'**busy**: times read high' if state == 'busy' else 'quiet'} |")
-    md.append(f"\nThe pinned core spent {pinned_busy}% of the second before the timings on other work.\n")
-    if any(state == "busy" for _, _, state in loads):
+    md.append(f"\nThe pinned core spent {pinned_busy}% of the second before the timings on other work "
+              + (f"(**busy**: above {busy_core_above}%, the timings shared it).\n" if pinned_is_busy
+                 else f"(quiet: at most {busy_core_above}%).\n"))
+    if pinned_is_busy or any(state == "busy" for _, _, state in loads):
         md.append("**This run was made on a busy machine: its times are not to be relied on.** "
                   "Its instruction counts are, as the load does not change them.\n")
     md.append(f"Google Benchmark counts {context.get('num_cpus', '?')} CPUs at "
@@ -478,7 +481,7 @@ def main():
     md.append("")
 
     md.append("## Running it\n")
-    md.append("`scripts/bench` (not part of CI: it takes some ten minutes with `JOBS=3` and wants a quiet "
+    md.append("`scripts/bench` (not part of CI: it takes some four minutes with `JOBS=3` and wants a quiet "
               "machine; `scripts/bench -h` says what it runs). It installs what it needs, builds into "
               "`build-bench/` (or `BENCH_BUILD_DIR`) and writes its report there, in `report/`; "
               "`scripts/bench --write` puts it here, over this file and `performance.png`.\n")

@@ -3,7 +3,9 @@
 // precision and fixed, scientific, general or hex), and what printf adds
 // around them (the sign, '#', the width and its padding) is done here by
 // hand.  Each box works out, when it is made, what its conversion takes and
-// which writer and to_chars form it uses, so a message pays for neither.
+// which writer and to_chars form it uses, so a message pays for neither; a
+// field without flags or width has a writer that puts to_chars' text
+// straight into the result.
 #include "printf_spec.h"
 #include "ways.h"
 
@@ -288,6 +290,13 @@ char *bare_real(char *p, char *end, const box &b, const input &in)
     return p;
 }
 
+// Whether the text of any double at the box's precision fits in the result
+// after the literal before it: the largest has 309 digits before the point.
+bool fits_any_double(const box &b, const printf_spec &s)
+{
+    return (size_t)(b.precision < 0 ? 0 : b.precision) + 320 <= quorfel::output_limit - s.before.size();
+}
+
 template <bool wide>
 field_writer integer_writer(char letter, bool bare)
 {
@@ -317,7 +326,6 @@ box make_box(const format_case &c)
     case 'c': b.write = padded<character>; break;
     case 's': b.write = plain && s.precision < 0 ? bare_text : padded<text>; break;
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        b.write = plain ? bare_real : padded<real>;
         b.form = letter == 'f' || letter == 'F' ? std::chars_format::fixed
                : letter == 'e' || letter == 'E' ? std::chars_format::scientific
                : letter == 'g' || letter == 'G' ? std::chars_format::general
@@ -325,6 +333,7 @@ box make_box(const format_case &c)
         // printf's default precision is 6 but for %a, whose default is every
         // digit, to_chars' shortest form of a hex value.
         b.precision = s.precision >= 0 ? s.precision : b.form == std::chars_format::hex ? -1 : 6;
+        b.write = plain && fits_any_double(b, s) ? bare_real : padded<real>;
         break;
     default: break;
     }
