@@ -227,7 +227,7 @@ def main():
     md.append("|---|---:|---|")
     for stage, load, state in loads:
         md.append(f"| {stage} | {load} | {'**busy**: times read high' if state == 'busy' else 'quiet'} |")
-    md.append(f"\nThe pinned core spent {pinned_busy}% of the second before the timings on other work "
+    md.append(f"\nThe pinned core, the idlest in the second before the timings, spent {pinned_busy}% of it on other work "
               + (f"(**busy**: above {busy_core_above}%, the timings shared it).\n" if pinned_is_busy
                  else f"(quiet: at most {busy_core_above}%).\n"))
     if pinned_is_busy or any(state == "busy" for _, _, state in loads):
