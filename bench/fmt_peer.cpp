@@ -3,7 +3,7 @@
 // the type its argument is passed as; a message formats through
 // fmt::runtime of that text straight into the result, cut at its limit.
 #define FMT_HEADER_ONLY
-#include "printf_spec.h"
+#include "format_parts.h"
 #include "ways.h"
 
 #include <fmt/format.h>
@@ -70,7 +70,7 @@ void put_literal(std::string &to, const std::string &text)
 
 box make_box(const format_case &c)
 {
-    printf_spec s = read_printf_spec(c.format);
+    format_parts s = read_format_parts(c.format);
     box b;
     put_literal(b.text, s.before);
     bool wide = c.type == kind::wide;
@@ -84,23 +84,23 @@ box make_box(const format_case &c)
     }
     if (s.letter) {
         bool numeric = s.letter != 's' && s.letter != 'c';
-        std::string spec;
+        std::string field;
         // fmtlib puts text to the left of its field by default, printf to the right.
-        if (s.left) spec += '<';
-        else if (!numeric && s.width) spec += '>';
-        if (numeric && s.plus) spec += '+';
-        else if (numeric && s.space) spec += ' ';
-        if (s.alternate) spec += '#';
-        if (numeric && s.zero && !s.left) spec += '0';
-        if (s.width) spec += std::to_string(s.width);
+        if (s.left) field += '<';
+        else if (!numeric && s.width) field += '>';
+        if (numeric && s.plus) field += '+';
+        else if (numeric && s.space) field += ' ';
+        if (s.alternate) field += '#';
+        if (numeric && s.zero && !s.left) field += '0';
+        if (s.width) field += std::to_string(s.width);
         // fmtlib's default precisions are printf's; it takes none for an
         // integer.
-        if (s.precision >= 0 && (is_floating(s.letter) || s.letter == 's')) spec += "." + std::to_string(s.precision);
+        if (s.precision >= 0 && (is_floating(s.letter) || s.letter == 's')) field += "." + std::to_string(s.precision);
         // A bare {} is fmtlib's quickest field: where the letter is what its
         // argument's type gives anyway, it is left out.
         bool type_default = s.letter == 'd' || s.letter == 'i' || s.letter == 'u' || s.letter == 's';
-        if (!spec.empty() || !type_default) spec += s.letter == 'i' || s.letter == 'u' ? 'd' : s.letter;
-        b.text += spec.empty() ? "{}" : "{:" + spec + "}";
+        if (!field.empty() || !type_default) field += s.letter == 'i' || s.letter == 'u' ? 'd' : s.letter;
+        b.text += field.empty() ? "{}" : "{:" + field + "}";
     }
     put_literal(b.text, s.after);
     return b;

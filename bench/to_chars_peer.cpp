@@ -6,7 +6,7 @@
 // which writer and to_chars form it uses, so a message pays for neither; a
 // field without flags or width has a writer that puts to_chars' text
 // straight into the result.
-#include "printf_spec.h"
+#include "format_parts.h"
 #include "ways.h"
 
 #include <charconv>
@@ -28,7 +28,7 @@ struct padded_text
 
 struct box
 {
-    printf_spec spec;
+    format_parts parts;
     padded_text before, after;
     field_writer write = nullptr; // null: the format holds no conversion
     std::chars_format form = std::chars_format::general;
@@ -101,8 +101,8 @@ struct parts
 void put_sign(parts &f, const box &b, bool negative)
 {
     if (negative) f.head[f.head_size++] = '-';
-    else if (b.spec.plus) f.head[f.head_size++] = '+';
-    else if (b.spec.space) f.head[f.head_size++] = ' ';
+    else if (b.parts.plus) f.head[f.head_size++] = '+';
+    else if (b.parts.space) f.head[f.head_size++] = ' ';
 }
 
 // The argument of an integer conversion, and its pattern as u, o, x and X
@@ -132,8 +132,8 @@ void put_magnitude(parts &f, char *scratch, const box &b, Unsigned u)
     if (b.upper) to_upper(scratch, end);
     f.body = scratch;
     f.body_size = (size_t)(end - scratch);
-    if (b.spec.precision == 0 && u == 0) f.body_size = 0;
-    if (b.spec.precision > 0 && (size_t)b.spec.precision > f.body_size) f.zeros = (size_t)b.spec.precision - f.body_size;
+    if (b.parts.precision == 0 && u == 0) f.body_size = 0;
+    if (b.parts.precision > 0 && (size_t)b.parts.precision > f.body_size) f.zeros = (size_t)b.parts.precision - f.body_size;
 }
 
 template <bool wide>
@@ -156,8 +156,8 @@ struct unsigned_integer
     {
         auto u = (typename integer_type<wide>::pattern)integer_type<wide>::of(in);
         put_magnitude<base>(f, scratch, b, u);
-        if (base == 8 && b.spec.alternate && f.zeros == 0 && (f.body_size == 0 || f.body[0] != '0')) f.zeros = 1;
-        if (base == 16 && b.spec.alternate && u != 0) {
+        if (base == 8 && b.parts.alternate && f.zeros == 0 && (f.body_size == 0 || f.body[0] != '0')) f.zeros = 1;
+        if (base == 16 && b.parts.alternate && u != 0) {
             f.head[0] = '0';
             f.head[1] = b.upper ? 'X' : 'x';
             f.head_size = 2;
@@ -181,7 +181,7 @@ struct text
     static void write(parts &f, char *, const box &b, const input &in)
     {
         f.body = in.text;
-        f.body_size = b.spec.precision < 0 ? strlen(in.text) : strnlen(in.text, (size_t)b.spec.precision);
+        f.body_size = b.parts.precision < 0 ? strlen(in.text) : strnlen(in.text, (size_t)b.parts.precision);
         f.numeric = false;
         f.body_padded = false;
     }
@@ -207,7 +207,7 @@ struct real
         std::to_chars_result r;
         char *p = real_digits(scratch, scratch + scratch_size, b, fabs(v), r);
         // '#' keeps the point when no digit follows it.
-        if (b.spec.alternate && b.spec.precision == 0 && finite && b.form != std::chars_format::general) {
+        if (b.parts.alternate && b.parts.precision == 0 && finite && b.form != std::chars_format::general) {
             char *mark = p;
             if (b.form != std::chars_format::fixed)
                 mark = (char *)memchr(scratch, b.form == std::chars_format::hex ? 'p' : 'e', (size_t)(p - scratch));
@@ -230,14 +230,14 @@ char *padded(char *p, char *end, const box &b, const input &in)
     parts f;
     Conversion::write(f, scratch, b, in);
     size_t size = f.head_size + f.zeros + f.body_size;
-    size_t pad = b.spec.width > size ? b.spec.width - size : 0;
-    bool zero_pad = b.spec.zero && !b.spec.left && f.numeric && (b.spec.precision < 0 || is_floating(b.spec.letter));
-    if (!b.spec.left && !zero_pad) p = fill(p, end, ' ', pad);
+    size_t pad = b.parts.width > size ? b.parts.width - size : 0;
+    bool zero_pad = b.parts.zero && !b.parts.left && f.numeric && (b.parts.precision < 0 || is_floating(b.parts.letter));
+    if (!b.parts.left && !zero_pad) p = fill(p, end, ' ', pad);
     for (size_t i = 0; i < f.head_size && p < end; ++i)
         *p++ = f.head[i];
     p = fill(p, end, '0', f.zeros + (zero_pad ? pad : 0));
     p = f.body_padded ? put_padded(p, end, f.body, f.body_size) : put(p, end, f.body, f.body_size);
-    if (b.spec.left) p = fill(p, end, ' ', pad);
+    if (b.parts.left) p = fill(p, end, ' ', pad);
     return p;
 }
 
@@ -292,7 +292,7 @@ char *bare_real(char *p, char *end, const box &b, const input &in)
 
 // Whether the text of any double at the box's precision fits in the result
 // after the literal before it: the largest has 309 digits before the point.
-bool fits_any_double(const box &b, const printf_spec &s)
+bool fits_any_double(const box &b, const format_parts &s)
 {
     return (size_t)(b.precision < 0 ? 0 : b.precision) + 320 <= quorfel::output_limit - s.before.size();
 }
@@ -311,8 +311,8 @@ field_writer integer_writer(char letter, bool bare)
 box make_box(const format_case &c)
 {
     box b;
-    b.spec = read_printf_spec(c.format);
-    const printf_spec &s = b.spec;
+    b.parts = read_format_parts(c.format);
+    const format_parts &s = b.parts;
     b.before = make_padded(s.before);
     b.after = make_padded(s.after);
     char letter = s.letter;

@@ -3,14 +3,14 @@
 // already one %), and that conversion's flags, width, precision and letter.
 // Only the peers' boxes use it, once each; the module reads its format on
 // every message.
-#ifndef QUORFEL_BENCH_PRINTF_SPEC_H
-#define QUORFEL_BENCH_PRINTF_SPEC_H
+#ifndef QUORFEL_BENCH_FORMAT_PARTS_H
+#define QUORFEL_BENCH_FORMAT_PARTS_H
 
 #include <string>
 
 namespace bench {
 
-struct printf_spec
+struct format_parts
 {
     std::string before, after;
     char letter = 0; // 0: the format holds no conversion
@@ -19,9 +19,9 @@ struct printf_spec
     int precision = -1; // -1: none given
 };
 
-inline printf_spec read_printf_spec(const char *f)
+inline format_parts read_format_parts(const char *f)
 {
-    printf_spec s;
+    format_parts s;
     std::string *text = &s.before;
     while (*f) {
         if (*f != '%') {
