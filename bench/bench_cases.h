@@ -370,6 +370,8 @@ inline format_case *cases()
         // Integers beyond 32 bits, which fit 64.
         {"int_3e9", "%d", kind::wide, nullptr},
         {"int_1e15", "%d", kind::wide, nullptr},
+        // An integer part beyond 64 bits, %a, all 17 digits, %g's exponent
+        // form and ties to even.
         {"fixed_1e38", "%f", kind::real, nullptr},
         {"hex_0_1", "%a", kind::real, nullptr},
         {"general_17", "%.17g", kind::real, nullptr},
