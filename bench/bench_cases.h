@@ -4,7 +4,8 @@
 // for that one format, which is the floor that a general formatter can get
 // near but not below.  All three take the number as a float message brings
 // it and wrap it to an integer the same way the module does, so that none
-// skips work that the others do.
+// skips work that the others do; a number whose integer part lies beyond 32
+// bits, which the module keeps whole, reaches the C library as a long long.
 #ifndef QUORFEL_BENCH_CASES_H
 #define QUORFEL_BENCH_CASES_H
 
@@ -17,7 +18,9 @@
 
 namespace bench {
 
-enum class kind { integer, real, text };
+// wide: an integer conversion of numbers whose integer part lies beyond the
+// 32 bits of an int.
+enum class kind { integer, wide, real, text };
 
 // Inputs cycle through a small table so that no run sees one value only;
 // the table is short enough to stay in the first-level cache.
@@ -35,6 +38,8 @@ struct format_case
 {
     const char *id;     // stable name for tables, files and the driver
     const char *format; // the creation argument of the box
+    const char *c_format; // the same for a C printf given the case's argument
+    unsigned index;     // its place in cases()
     kind type;
     hand_fn hand;
     input inputs[input_count];
@@ -323,14 +328,14 @@ inline const char *long_format()
     return f;
 }
 
-constexpr unsigned case_count = 19;
+constexpr unsigned case_count = 26;
 
 // Built once; formats live in writable storage so that no compiler sees them
 // as constants and specialises the formatter for them.
 inline format_case *cases()
 {
     static format_case all[case_count];
-    static char formats[case_count][16];
+    static char formats[case_count][16], c_formats[case_count][16];
     static bool ready = false;
     if (ready)
         return all;
@@ -362,10 +367,21 @@ inline format_case *cases()
         {"fixed_1e308", "%f", kind::real, nullptr},
         {"fixed_1074_tiny", "%.1074f", kind::real, nullptr},
         {"hex_20", "%.20a", kind::real, nullptr},
+        // Integers beyond 32 bits, which fit 64.
+        {"int_3e9", "%d", kind::wide, nullptr},
+        {"int_1e15", "%d", kind::wide, nullptr},
+        // An integer part beyond 64 bits, %a, all 17 digits, %g's exponent
+        // form and ties to even.
+        {"fixed_1e38", "%f", kind::real, nullptr},
+        {"hex_0_1", "%a", kind::real, nullptr},
+        {"general_17", "%.17g", kind::real, nullptr},
+        {"general_1e_5", "%g", kind::real, nullptr},
+        {"fixed_0_half", "%.0f", kind::real, nullptr},
     };
     for (unsigned i = 0; i < case_count; ++i) {
         format_case &c = all[i];
         c.id = specs[i].id;
+        c.index = i;
         c.type = specs[i].type;
         c.hand = specs[i].hand;
         if (specs[i].format) {
@@ -373,6 +389,11 @@ inline format_case *cases()
             c.format = formats[i];
         } else {
             c.format = long_format();
+        }
+        c.c_format = c.format;
+        if (c.type == kind::wide) {
+            strcpy(c_formats[i], "%lld");
+            c.c_format = c_formats[i];
         }
     }
     fill_integers(all[0], 1, 9, 1);
@@ -397,6 +418,17 @@ inline format_case *cases()
     for (unsigned i = 0; i < input_count; ++i)
         all[17].inputs[i].number = 4.9406564584124654e-324 * (1 + next_random(seed) % 1000000); // subnormals
     fill_doubles(all[18], 1e-300, 1e300, 16);
+    fill_reals(all[19], 2.2e9, 4e9, 18); // whole numbers, as floats this large are
+    fill_doubles(all[20], 1e15, 9e15, 19);
+    for (input &in : all[20].inputs)
+        in.number = trunc(in.number);
+    fill_reals(all[21], 1e38, 3.4e38, 20);
+    fill_doubles(all[22], 0.01, 1.0, 21);
+    fill_doubles(all[23], 0.01, 1.0, 22);
+    fill_reals(all[24], 1e-6, 1e-4, 23); // all in the exponent form
+    seed = 24;
+    for (input &in : all[25].inputs)
+        in.number = 0.5 + (double)(next_random(seed) % 1000); // every one a tie
     ready = true;
     return all;
 }
@@ -409,14 +441,19 @@ __attribute__((noinline)) inline size_t run_ours(char (&buf)[quorfel::output_siz
         c.type == kind::text ? quorfel::text_argument(in.text) : quorfel::number_argument(in.number));
 }
 
+// The integer part of a number beyond 32 bits: the inputs are whole and
+// lie within 64 bits.
+inline long long wide_integer(const input &in) { return (long long)in.number; }
+
 // Calls a printf-style peer, `print`, with the case's argument as C passes
-// it: the text, the double, or the wrapped int.
+// it (to c_format): the text, the double, the wrapped int or the long long.
 template <class Print>
 inline auto with_argument(const format_case &c, const input &in, Print print)
 {
     switch (c.type) {
     case kind::text: return print(in.text);
     case kind::real: return print(in.number);
+    case kind::wide: return print(wide_integer(in));
     default: return print((int)hand::wrapped(in));
     }
 }
@@ -426,9 +463,19 @@ inline auto with_argument(const format_case &c, const input &in, Print print)
 __attribute__((noinline)) inline size_t run_snprintf(char (&buf)[quorfel::output_size],
     const format_case &c, const input &in)
 {
-    return (size_t)with_argument(c, in, [&](auto a) { return snprintf(buf, sizeof buf, c.format, a); });
+    return (size_t)with_argument(c, in, [&](auto a) { return snprintf(buf, sizeof buf, c.c_format, a); });
 }
 #pragma GCC diagnostic pop
+
+// What every way does around its conversion, and nothing else: the call, the
+// case and the input it is given, and the empty text.  Figures net of it are
+// the conversions' own.
+__attribute__((noinline)) inline size_t run_floor(char (&buf)[quorfel::output_size],
+    const format_case &, const input &)
+{
+    buf[0] = '\0';
+    return 0;
+}
 
 // Only for cases that have a hand-written way.
 __attribute__((noinline)) inline size_t run_hand(char (&buf)[quorfel::output_size],

@@ -1,7 +1,8 @@
-// Times our formatter, the C library's snprintf, the other printf
-// implementations and a hand-written conversion side by side, case by case,
-// in one run.  The ratios come from the JSON that scripts/bench reads; the counters here give each run's input count so that
-// a reader of the raw output can tell the cases apart.
+// Times our formatter, the C library's snprintf, the other peers and a
+// hand-written conversion side by side, case by case, in one run.  The
+// ratios come from the JSON that scripts/bench reads; each run's label is
+// its case's format, so that a reader of the raw output can tell the cases
+// apart.
 #include "ways.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@ void run(benchmark::State &state, const bench::format_case *c, bench::runner fn)
 
 int main(int argc, char **argv)
 {
+    bench::make_peer_boxes();
     if (const bench::format_case *c = bench::first_disagreement()) {
         fprintf(stderr, "case %s: ours, snprintf and hand-written disagree; timings would compare different work\n", c->id);
         return 1;
@@ -33,7 +35,7 @@ int main(int argc, char **argv)
     for (unsigned i = 0; i < bench::case_count; ++i) {
         const bench::format_case *c = &bench::cases()[i];
         for (const bench::way &way : bench::ways) {
-            if (way.fn == bench::run_hand && !c->hand)
+            if (way.fn == bench::run_floor || (way.fn == bench::run_hand && !c->hand))
                 continue;
             std::string name = std::string(c->id) + "/" + way.name;
             benchmark::RegisterBenchmark(name.c_str(), run, c, way.fn);

@@ -1,5 +1,5 @@
-// The peers' code is compiled here once, out of line like the other ways, so
-// each pays for one call.
+// The printf-style peers' code is compiled here once, out of line like the
+// other ways, so each pays for one call.
 #define STB_SPRINTF_IMPLEMENTATION
 #define FMT_HEADER_ONLY
 #include "ways.h"
@@ -17,7 +17,7 @@ namespace bench {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 size_t run_stb(char (&buf)[quorfel::output_size], const format_case &c, const input &in)
 {
-    return (size_t)with_argument(c, in, [&](auto a) { return stbsp_snprintf(buf, sizeof buf, c.format, a); });
+    return (size_t)with_argument(c, in, [&](auto a) { return stbsp_snprintf(buf, sizeof buf, c.c_format, a); });
 }
 #pragma GCC diagnostic pop
 
@@ -25,7 +25,7 @@ size_t run_stb(char (&buf)[quorfel::output_size], const format_case &c, const in
 // allocation for results past the short-string size is part of its cost.
 size_t run_fmt(char (&buf)[quorfel::output_size], const format_case &c, const input &in)
 {
-    std::string s = with_argument(c, in, [&](auto a) { return fmt::sprintf(c.format, a); });
+    std::string s = with_argument(c, in, [&](auto a) { return fmt::sprintf(c.c_format, a); });
     size_t n = s.size() < sizeof buf ? s.size() : sizeof buf - 1;
     memcpy(buf, s.data(), n);
     buf[n] = '\0';

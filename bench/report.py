@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Writes docs/performance.md, and the chart's data, from what scripts/bench
-measured: the benchmarks' JSON, the instruction counts, the million-line
-timings, the call graph with stack figures, and a description of the machine.
+"""Writes performance.md, and the chart's data, from what scripts/bench
+measured: the benchmarks' JSON, the instruction counts, each way's check
+against snprintf's bytes, the peers' versions, the million-line timings, the
+call graph with stack figures, the measured stack of each message, and a
+description of the machine and its load.
 
-usage: report.py RESULTS_DIR DOCS_DIR
-RESULTS_DIR holds format.json, message.json, counts.txt, lines.json,
-quorfel.cpp.ci and machine.txt, and gets performance.dat for
-bench/performance.gp; DOCS_DIR gets performance.md."""
+usage: report.py RESULTS_DIR OUT_DIR BUSY_ABOVE
+RESULTS_DIR holds format.json, message.json, counts.txt, exact.txt,
+versions.txt, lines.json, quorfel.cpp.ci, stack_single.txt,
+stack_double.txt, machine.txt, load.txt and pinned_core.txt, and gets
+performance.dat for bench/performance.gp; OUT_DIR gets performance.md.
+BUSY_ABOVE is the load average above which scripts/bench called the machine
+busy."""
 
 import json
 import re
@@ -20,18 +25,35 @@ HAND_LIMIT = 1.5       # ours / hand-written
 FLOAT_LIMIT = 1.10     # ours / snprintf for floating cases
 
 FLOAT_CASES = {"fixed_2", "exp_5_1", "fixed_3", "general", "exp_6"}
-# Floating cases: at most this share of the fastest peer's instructions (aim 0.35).
-PEER_FLOAT_LIMIT = 0.5
 # The longest texts (the big-decimal path and %a): no slower than snprintf.
 WORST_CASES = {"fixed_1100_3e38", "fixed_1e308", "fixed_1074_tiny", "hex_20"}
 # Against the formatter before its restructuring (bench/before.txt): per case
 # at most this many times its instructions, and no more on their geometric mean.
 BEFORE_LIMIT = 1.2
+# Beside the fastest peer whose bytes are glibc's, by instructions per message
+# net of the floor: (limit, aim) per group of cases.
+PEER_TARGETS = [
+    ({"fixed_2", "exp_5_1", "fixed_3", "general", "exp_6", "general_17", "general_1e_5", "fixed_0_half"},
+     0.5, 0.35, "floating"),
+    ({"int_3e9", "int_1e15", "hex_0_1", "hex_20", "fixed_1e38"}, 1.0, None, "beyond 32 bits, %a, %f of 1e38"),
+    ({"fixed_1100_3e38"}, 1.25, 1.0, "%.1100f of 3e38"),
+    ({"file_d_1digit", "file_d_3digits", "file_d_6digits", "file_d_10digits", "x_03d", "s_wav", "hash_010x",
+      "left_12s", "long_900"}, 1.0, None, "integer and text"),
+]
+# Its box keeps nothing but its format, so it reads its literal on every
+# message, where the peers resolved it when the box was made.
+EXEMPT_CASES = {"percent"}
+# Against bench/baseline.txt: per case at most this many times its instructions.
+BASELINE_LIMIT = 1.05
+# The deepest stack of a message, measured, in bytes.
+STACK_LIMIT = 4096
 # Frames only the conversions that the exact one declines reach.
 RARE_FRAMES = ("careful_float",)
 WAYS = ("ours", "snprintf", "hand")
-# The general-purpose printf implementations, timed beside ours (speed only).
-PEERS = ("snprintf", "stb", "fmt")
+# The peers, as the driver names them and as the report does.
+PEERS = ("snprintf", "stb", "fmt", "to_chars", "fmt_n")
+PEER_NAMES = {"snprintf": "snprintf", "stb": "stb_sprintf", "fmt": "fmt::sprintf",
+              "to_chars": "std::to_chars", "fmt_n": "fmt::format_to_n"}
 
 
 def fastest(path):
@@ -64,6 +86,52 @@ def counts(path):
             case, way, per_call = line.split()
             out[(case, way)] = float(per_call)
     return out
+
+
+def net_counts(instr):
+    """Each way's instructions per message less the floor's on the same case:
+    the conversion's own, without the loop and the call around it."""
+    return {(case, way): value - instr[(case, "floor")]
+            for (case, way), value in instr.items() if way != "floor" and (case, "floor") in instr}
+
+
+def exactness(path):
+    """The (case, way) pairs whose bytes differ from snprintf's."""
+    out = set()
+    for line in Path(path).read_text().split("\n"):
+        if line.strip():
+            case, way, verdict = line.split()
+            if verdict == "inexact":
+                out.add((case, way))
+    return out
+
+
+def baseline(path):
+    """Per case, ours in instructions per message net of the floor, from
+    bench/baseline.txt."""
+    out = {}
+    for line in Path(path).read_text().split("\n"):
+        if line.strip() and not line.startswith("#"):
+            case, ir = line.split()
+            out[case] = float(ir)
+    return out
+
+
+def stack_depths(path):
+    """Per case, the deepest message measured and the host's floor, in bytes."""
+    out = {}
+    for line in Path(path).read_text().split("\n"):
+        if line.strip():
+            case, deepest, floor = line.split()
+            out[case] = (int(deepest), int(floor))
+    return out
+
+
+def peer_target(cid):
+    for group, limit, aim, name in PEER_TARGETS:
+        if cid in group:
+            return limit, aim, name
+    return None
 
 
 def before(path):
@@ -130,10 +198,17 @@ def verdict(ok):
 
 
 def main():
-    results, docs = Path(sys.argv[1]), Path(sys.argv[2])
+    results, docs, busy_above = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
     context, times = fastest(results / "format.json")
     _, message = fastest(results / "message.json")
     instr = counts(results / "counts.txt")
+    net = net_counts(instr)
+    inexact = exactness(results / "exact.txt")
+    versions = (results / "versions.txt").read_text().strip()
+    loads = [line.split() for line in (results / "load.txt").read_text().split("\n") if line.strip()]
+    _, pinned_busy, busy_core_above = (results / "pinned_core.txt").read_text().split()
+    pinned_is_busy = int(pinned_busy) > int(busy_core_above)
+    depths = {"single": stack_depths(results / "stack_single.txt"), "double": stack_depths(results / "stack_double.txt")}
     lines = json.loads((results / "lines.json").read_text())["results"]
     entries, frames = stack_figures(results / "quorfel.cpp.ci")
     machine = (results / "machine.txt").read_text().strip()
@@ -146,6 +221,18 @@ def main():
               "instruction counts come from callgrind and do not depend on the load.\n")
     md.append("## Machine\n")
     md.append("```\n" + machine + "\n```\n")
+    md.append(f"The machine counts as busy when its load average is above {busy_above}, the cores beside "
+              "the one the timings are pinned to. Load average (1 minute) at the start of each stage:\n")
+    md.append("| stage | load | |")
+    md.append("|---|---:|---|")
+    for stage, load, state in loads:
+        md.append(f"| {stage} | {load} | {'**busy**: times read high' if state == 'busy' else 'quiet'} |")
+    md.append(f"\nThe pinned core, the idlest in the second before the timings, spent {pinned_busy}% of it on other work "
+              + (f"(**busy**: above {busy_core_above}%, the timings shared it).\n" if pinned_is_busy
+                 else f"(quiet: at most {busy_core_above}%).\n"))
+    if pinned_is_busy or any(state == "busy" for _, _, state in loads):
+        md.append("**This run was made on a busy machine: its times are not to be relied on.** "
+                  "Its instruction counts are, as the load does not change them.\n")
     md.append(f"Google Benchmark counts {context.get('num_cpus', '?')} CPUs at "
               f"{context.get('mhz_per_cpu', '?')} MHz. It calls its own library a "
               f"{context.get('library_build_type', '?')} build (as Debian ships it); "
@@ -199,43 +286,101 @@ def main():
               "reading a small difference into it.\n")
     md.append("![ours against snprintf and the hand-written conversion](performance.png)\n")
 
-    md.append("## Beside the other printf implementations\n")
-    md.append("The same cases and inputs through the general-purpose peers: the C library's "
-              "`snprintf`, stb_sprintf's `stbsp_snprintf` and fmtlib's `fmt::sprintf` (which returns "
-              "a `std::string`, so a result past its short-string size costs an allocation). "
-              "Only their speed is compared, never their bytes: stb_sprintf's floating text is not "
-              "glibc's. Each ratio is ours over the fastest peer of that case, by instructions "
-              "and by time separately.\n")
-    md.append(f"Targets: floating cases at most {PEER_FLOAT_LIMIT} × the fastest peer's instructions "
-              "(aim 0.35); the longest texts (`%.1100f` of values near 3e38; and, as the double-precision "
-              "host passes them, `%f` of values up to the largest double, `%.1074f` of subnormals, `%.20a`) "
-              "no slower than snprintf, by instructions and by time.\n")
-    md.append("| case | format | ours instr | snprintf instr | stb instr | fmt instr | ours/fastest instr | "
-              "ours ns | snprintf ns | stb ns | fmt ns | ours/fastest ns | within target |")
-    md.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
+    md.append("## Beside the other implementations\n")
+    md.append("The same cases and inputs through the general-purpose peers: the C library's `snprintf`, "
+              "stb_sprintf's `stbsp_snprintf`, fmtlib's `fmt::sprintf` (which returns a `std::string`, so a "
+              "result past its short-string size costs an allocation), and two that work out their conversion "
+              "once, when the box is made, each at its best: `std::to_chars` (with a precision and "
+              "`chars_format::fixed`, `scientific`, `general` or `hex`; signs, `#`, widths and padding done by "
+              "hand; integers through `std::to_chars` of the truncated value) and `fmt::format_to_n` (the "
+              "format in fmtlib's own terms, built once from the box's format, through `fmt::runtime`).\n")
+    md.append("Every way is checked first, on every input of every case, to give glibc's bytes (snprintf's, "
+              "cut as a result is). A peer whose bytes differ on a case is marked *(inexact)* there and is "
+              "not counted as the fastest.\n")
+    md.append("Instructions per message, net of the floor: a way that makes the same call with the same "
+              "case and input and formats nothing (its own count, some "
+              + (f"{min(instr[(c, 'floor')] for c, _ in cases if (c, 'floor') in instr):.0f}" if any((c, 'floor') in instr for c, _ in cases) else "?")
+              + " instructions, is taken off every figure). Ratio: ours over the fastest peer whose bytes "
+              "are glibc's.\n")
+    md.append("Targets, ours over that peer: floating cases at most 0.5 (aim 0.35); integers beyond 32 bits "
+              "that fit 64, `%a` and `%f` of 1e38 at most 1.0; `%.1100f` of 3e38 at most 1.25 (aim 1.0); the "
+              "integer and text cases at most 1.0. The literal-only `100%%` is exempt, and its ratio is given: "
+              "a box keeps nothing but its format, so it reads it on every message, while the peer resolved it "
+              "when the box was made.\n")
+    header = " | ".join(PEER_NAMES[w] for w in PEERS)
+    md.append(f"| case | format | ours | {header} | ours / fastest exact | target | within target |")
+    md.append("|---|---|---:|" + "---:|" * len(PEERS) + "---:|---|---|")
+
+    def fastest_exact(cid, values):
+        known = [(values[w], w) for w in PEERS if values.get(w) is not None and (cid, w) not in inexact]
+        return min(known) if known else (None, None)
+
+    def cell(cid, w, value, digits):
+        if value is None:
+            return "?"
+        text = f"{value:.{digits}f}"
+        return f"{text} *(inexact)*" if (cid, w) in inexact else text
+
     for cid, fmt in cases:
-        ir = {w: instr.get((cid, w)) for w in ("ours",) + PEERS}
-        t = {w: times.get(f"{cid}/{w}") for w in ("ours",) + PEERS}
-
-        def row(values):
-            cells = [f"{values[w]:.0f}" if values[w] is not None and values is ir else
-                     f"{values[w]:.1f}" if values[w] is not None else "?" for w in ("ours",) + PEERS]
-            known = [values[w] for w in PEERS if values[w] is not None]
-            ratio = f"{values['ours'] / min(known):.2f}" if known and values["ours"] is not None else "?"
-            best = min((w for w in PEERS if values[w] is not None), key=lambda w: values[w], default=None)
-            return cells + [f"{ratio} ({best})" if best else ratio]
-
-        if cid in FLOAT_CASES and ir["ours"] is not None:
-            known = [ir[w] for w in PEERS if ir[w] is not None]
-            target = verdict(bool(known) and ir["ours"] <= PEER_FLOAT_LIMIT * min(known))
-        elif cid in WORST_CASES and None not in (ir["ours"], ir["snprintf"], t["ours"], t["snprintf"]):
-            target = verdict(ir["ours"] <= ir["snprintf"] and t["ours"] <= t["snprintf"])
+        ir = {w: net.get((cid, w)) for w in ("ours",) + PEERS}
+        best, best_way = fastest_exact(cid, ir)
+        ratio = ir["ours"] / best if best and ir["ours"] is not None else None
+        ratio_text = f"{ratio:.2f} ({PEER_NAMES[best_way]})" if ratio is not None else "?"
+        target = peer_target(cid)
+        if cid in EXEMPT_CASES:
+            target_text, ok = "exempt", ""
+        elif target and ratio is not None:
+            limit, aim, _ = target
+            target_text = f"≤ {limit}" + (f" (aim {aim})" if aim else "")
+            ok = verdict(ratio <= limit)
         else:
-            target = ""
-        md.append(f"| {cid} | `{fmt.replace('|', chr(92) + '|')}` | " + " | ".join(row(ir) + row(t)) + f" | {target} |")
-    md.append("\nstb_sprintf is quickest on the longest texts because it does not work out their digits: "
-              "it stops after some 17 significant digits and fills the rest with zeros. The worst cases "
-              "are held to snprintf, which, like ours, gives every digit exactly.\n")
+            target_text, ok = "", ""
+        if cid in WORST_CASES and None not in (instr.get((cid, "ours")), instr.get((cid, "snprintf")),
+                                               times.get(f"{cid}/ours"), times.get(f"{cid}/snprintf")):
+            slower = instr[(cid, "ours")] > instr[(cid, "snprintf")] or times[f"{cid}/ours"] > times[f"{cid}/snprintf"]
+            target_text += ("; " if target_text else "") + "≤ snprintf"
+            ok += ("; " if ok else "") + verdict(not slower)
+        if (cid, "ours") in inexact:
+            ok = "**no**: ours is inexact"
+        cells = [cell(cid, w, ir[w], 0) for w in ("ours",) + PEERS]
+        md.append(f"| {cid} | `{fmt.replace('|', chr(92) + '|')}` | " + " | ".join(cells)
+                  + f" | {ratio_text} | {target_text} | {ok} |")
+    md.append("\nThe worst cases (the longest texts: `%.1100f` of values near 3e38; and, as the double-precision "
+              "host passes them, `%f` of values up to the largest double, `%.1074f` of subnormals, `%.20a`) are "
+              "also held to snprintf, by instructions and by time. stb_sprintf is quick on them because it does "
+              "not work out their digits: it stops after some 17 significant digits and fills the rest with "
+              "zeros, so its bytes are not glibc's. The long literal (`long_900`) is the literal case again: "
+              "a peer copies the 896 bytes it resolved when the box was made, ours reads them from the format.\n")
+
+    md.append("The same by time, nanoseconds per message (the fastest repetition; not net of anything):\n")
+    md.append(f"| case | ours | {header} | ours / fastest exact |")
+    md.append("|---|---:|" + "---:|" * len(PEERS) + "---:|")
+    for cid, _ in cases:
+        t = {w: times.get(f"{cid}/{w}") for w in ("ours",) + PEERS}
+        best, best_way = fastest_exact(cid, t)
+        ratio_text = f"{t['ours'] / best:.2f} ({PEER_NAMES[best_way]})" if best and t["ours"] is not None else "?"
+        md.append(f"| {cid} | " + " | ".join(cell(cid, w, t[w], 1) for w in ("ours",) + PEERS) + f" | {ratio_text} |")
+    md.append("")
+
+    md.append("Versions of the peers and their packages:\n")
+    md.append("```\n" + versions + "\n```\n")
+
+    base_path = Path(__file__).parent / "baseline.txt"
+    if base_path.exists():
+        base = baseline(base_path)
+        md.append("## Against the baseline\n")
+        md.append(f"Ours beside its own figures in `bench/baseline.txt` (instructions per message net of the "
+                  f"floor, {base_path.read_text().splitlines()[0].lstrip('# ')}). Target: per case at most "
+                  f"{BASELINE_LIMIT} × its baseline.\n")
+        md.append("| case | baseline | now | now / baseline | within target |")
+        md.append("|---|---:|---:|---:|---|")
+        for cid, _ in cases:
+            now_ir = net.get((cid, "ours"))
+            if cid not in base or now_ir is None:
+                continue
+            md.append(f"| {cid} | {base[cid]:.0f} | {now_ir:.0f} | {now_ir / base[cid]:.2f} | "
+                      f"{verdict(now_ir <= BASELINE_LIMIT * base[cid])} |")
+        md.append("")
 
     earlier = before(Path(__file__).parent / "before.txt")
     md.append("## Against the formatter before its restructuring\n")
@@ -295,7 +440,28 @@ def main():
     md.append("")
 
     md.append("## Stack\n")
-    md.append("From `-fstack-usage` and `-fcallgraph-info=su` on the module (Release flags). "
+    md.append("Measured: every input of every case sent to a box as a message through the stand-in host, each "
+              "message on a stack of its own filled with a pattern beforehand; the lowest byte it changed gives "
+              "its depth, from the host's call of the method down to the deepest call below (the module, and the "
+              "host's interning and sending and the C library's functions it calls). The same message to a box "
+              "whose method does nothing gives the host's own part, the floor. Each message is sent once before "
+              "it is measured, so the host's first-time work (a new symbol, binding a call) is not counted. "
+              "In the single-precision host a number is sent as a float carries it; the double-precision host "
+              "passes every case's inputs as they are.\n")
+    deepest = {host: max(((d, c) for c, (d, _) in figures.items()), default=(0, "?")) for host, figures in depths.items()}
+    overall = max(deepest.values())
+    md.append(f"The deepest message: **{overall[0]} bytes** ({overall[1]}); target at most {STACK_LIMIT}: "
+              f"{verdict(overall[0] <= STACK_LIMIT)}.\n")
+    md.append("| case | format | single precision | double precision | floor |")
+    md.append("|---|---|---:|---:|---:|")
+    for cid, fmt in cases:
+        single, double = depths["single"].get(cid), depths["double"].get(cid)
+        if single is None or double is None:
+            continue
+        md.append(f"| {cid} | `{fmt.replace('|', chr(92) + '|')}` | {single[0]} | {double[0]} | {max(single[1], double[1])} |")
+    md.append("")
+    md.append("From the compiler, for every path whether a case reaches it or not: `-fstack-usage` and "
+              "`-fcallgraph-info=su` on the module (Release flags). "
               "Own frame of each method, and the deepest chain of the module's own frames below it; "
               "what the C library and the host use below that is not counted.\n")
     md.append("| method | own frame | deepest chain, exact conversion | deepest chain, any conversion | that chain |")
@@ -315,9 +481,10 @@ def main():
     md.append("")
 
     md.append("## Running it\n")
-    md.append("`scripts/bench` (not part of CI: it takes a few minutes and wants a quiet machine). "
-              "It installs what it needs, builds into `build-bench/` (or `BENCH_BUILD_DIR`), and "
-              "rewrites this file and `performance.png`.\n")
+    md.append("`scripts/bench` (not part of CI: it takes some four minutes with `JOBS=3` and wants a quiet "
+              "machine; `scripts/bench -h` says what it runs). It installs what it needs, builds into "
+              "`build-bench/` (or `BENCH_BUILD_DIR`) and writes its report there, in `report/`; "
+              "`scripts/bench --write` puts it here, over this file and `performance.png`.\n")
 
     (docs / "performance.md").write_text("\n".join(md))
     (results / "performance.dat").write_text("\n".join(dat) + "\n")

@@ -13,8 +13,9 @@ if(QUORFEL_BENCH)
   find_package(benchmark REQUIRED)
   set(bench_dir ${PROJECT_SOURCE_DIR}/bench)
 
-  # The peers (stb_sprintf, fmtlib's printf), compiled once for both programs.
-  add_library(bench_peers OBJECT ${bench_dir}/peers.cpp)
+  # The peers (stb_sprintf, fmtlib's printf and format_to_n, std::to_chars),
+  # compiled once for both programs.
+  add_library(bench_peers OBJECT ${bench_dir}/peers.cpp ${bench_dir}/to_chars_peer.cpp ${bench_dir}/fmt_peer.cpp)
   target_include_directories(bench_peers PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(bench_peers PRIVATE -Wall -Wextra)
 
@@ -34,5 +35,13 @@ if(QUORFEL_BENCH)
     target_compile_definitions(message_bench PRIVATE "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\"")
     target_link_libraries(message_bench PRIVATE pd benchmark::benchmark)
     add_dependencies(message_bench quorfel)
+
+    # Each case's deepest message, measured on a stack of its own.
+    add_executable(stack_depth ${bench_dir}/stack_depth.cpp)
+    target_include_directories(stack_depth PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(stack_depth PRIVATE -Wall -Wextra -Wno-cast-function-type)
+    target_compile_definitions(stack_depth PRIVATE "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\"")
+    target_link_libraries(stack_depth PRIVATE pd)
+    add_dependencies(stack_depth quorfel)
   endif()
 endif()
