@@ -1,7 +1,8 @@
 // The case table in a real browser: serves the build's browser-cases folder
 // and the table on 127.0.0.1, loads the page in headless Chromium and prints
-// what quorfel-cases printed there, ending with its "N passed, M failed"
-// line; the exit status is the program's.
+// the browser's name and version, then what quorfel-cases printed there,
+// ending with its "N passed, M failed" line; the exit status is the
+// program's.
 // usage: node cases_test.js BUILD/browser-cases CASES.tsv
 'use strict';
 const path = require('path');
@@ -24,12 +25,15 @@ async function main() {
       120000, 'the case table to run');
     const report = await page.evaluate('document.getElementById("report").textContent');
     const status = await page.evaluate('document.getElementById("report").dataset.status');
+    console.log(browser.version);
     console.log(report);
-    console.error(`ran in ${browser.version}`);
     return status === '0' ? 0 : 1;
   } finally {
-    if (browser) await browser.close();
-    await server.close();
+    try {
+      if (browser) await browser.close();
+    } finally {
+      await server.close();
+    }
   }
 }
 

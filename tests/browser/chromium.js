@@ -97,17 +97,20 @@ class Browser {
     return page;
   }
 
+  // Asks the browser to close, ends it if it has not within seconds, and
+  // removes its profile, which its last writes may still be filling.
   async close() {
-    try {
-      await Promise.race([this.send('Browser.close'), new Promise((resolve) => setTimeout(resolve, 3000))]);
-    } catch {}
-    this.socket.close();
-    if (this.child.exitCode === null) {
-      const exited = new Promise((resolve) => this.child.once('exit', resolve));
-      this.child.kill('SIGTERM');
+    const exited = this.child.exitCode !== null || this.child.signalCode !== null ? Promise.resolve()
+      : new Promise((resolve) => this.child.once('exit', resolve));
+    const within = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
+    this.send('Browser.close').catch(() => {});
+    await Promise.race([exited, within(5000)]);
+    this.socket.terminate();
+    if (this.child.exitCode === null && this.child.signalCode === null) {
+      this.child.kill('SIGKILL');
       await exited;
     }
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
