@@ -47,7 +47,7 @@ const mistakes = [
   { box: 'file.%d', messages: 'symbol a; r 1', outlet: ['file.a'], console: ['r: no such object'] },
   { box: 'file\\ %d', messages: '1 2 3', outlet: ['file 1'], console: [] },
   { box: '', messages: 'bang\n7', outlet: [''], console: ["quorfel: no method for 'bang'"] },
-  { box: '-%d', messages: '4', outlet: ['-4'], console: [] },
+  { box: '--%d', messages: '4', outlet: ['--4'], console: [] },
 ];
 
 const keys = {
@@ -76,7 +76,8 @@ async function typeOver(page, text) {
   }
 }
 
-const focused = 'document.activeElement.id || document.activeElement.textContent';
+const focused = `document.activeElement === document.body ? '(nothing)'
+  : document.activeElement.id || document.activeElement.textContent`;
 
 // What the page shows once the run for its present fields is done.
 async function shown(page) {
@@ -115,9 +116,14 @@ async function typeCase(page, c) {
 }
 
 async function screenshot(page, file, width, height, mobile) {
-  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile });
-  await page.waitFor(`innerWidth === ${width}`, 5000, `the page to take width ${width}`);
-  const overflow = await page.evaluate('document.documentElement.scrollWidth - innerWidth');
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width, height, screenWidth: width, screenHeight: height, deviceScaleFactor: 1, mobile,
+  });
+  // A page too wide for a phone widens its viewport there: measured against
+  // the width given.
+  await page.waitFor(`screen.width === ${width}`, 5000, `the screen to take width ${width}`);
+  await page.evaluate('new Promise((laid) => requestAnimationFrame(() => requestAnimationFrame(laid)))');
+  const overflow = await page.evaluate(`document.documentElement.scrollWidth - ${width}`);
   const { contentSize } = await page.send('Page.getLayoutMetrics');
   const { data } = await page.send('Page.captureScreenshot', {
     format: 'png', captureBeyondViewport: true,
@@ -166,8 +172,11 @@ async function main() {
 
     // Each example, reached with Tab from the message field and pressed
     // with Enter, shows what typing its box and messages shows.
-    const examples = await page.evaluate(
-      '[...document.querySelectorAll(".examples button")].map((b) => ({ box: b.dataset.box, messages: b.dataset.messages, label: b.textContent }))');
+    // Those under "Examples" are rows of the README's table.
+    const examples = await page.evaluate(`[...document.querySelectorAll('.examples button')].map((b) => ({
+      box: b.dataset.box, messages: b.dataset.messages, label: b.textContent,
+      fromReadme: !!b.closest('#from-readme'),
+    }))`);
     for (let i = 0; i < examples.length; i++) {
       const example = examples[i];
       const typed = await typeCase(page, example);
@@ -183,8 +192,11 @@ async function main() {
       check(got.box === example.box && got.messages === example.messages ? []
         : [`the example ${example.label} fills in ${JSON.stringify([got.box, got.messages])}`]);
       compare(`the example ${example.label}`, typed, got);
-      const row = rows.find((r) => r.box === example.box && r.messages === example.messages);
-      if (row) compare(`the example ${example.label}, as the README has it`, row, got);
+      if (example.fromReadme) {
+        const row = rows.find((r) => r.box === example.box && r.messages === example.messages);
+        if (row) compare(`the example ${example.label}, as the README has it`, row, got);
+        else check([`the example ${example.label} is no row of the README's table`]);
+      }
     }
 
     // The pictures: a symbol, a message the box has no method for, a list.
