@@ -80,10 +80,20 @@ class Browser {
     });
   }
 
+  // A call that has no answer within 30 seconds fails, rather than leave
+  // the test waiting.
   send(method, params = {}, sessionId) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`${method}: no answer from the browser within 30 s`));
+      }, 30000);
+      const settle = (then) => (value) => {
+        clearTimeout(timer);
+        then(value);
+      };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject), method });
       this.socket.send(JSON.stringify({ id, method, params, sessionId }));
     });
   }
@@ -144,6 +154,18 @@ async function launch() {
     throw err;
   });
   child.stderr.resume();
+  // A test stopped from outside takes its browser with it.
+  for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+    process.once(signal, () => {
+      const leave = () => {
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        process.exit(128 + os.constants.signals[signal]);
+      };
+      child.once('exit', leave);
+      setTimeout(leave, 3000);
+      child.kill('SIGTERM');
+    });
+  }
   const socket = new WebSocket(endpoint, { perMessageDeflate: false });
   await new Promise((resolve, reject) => {
     socket.once('open', resolve);

@@ -11,7 +11,6 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.tsv': 'text/tab-separated-values; charset=utf-8',
-  '.png': 'image/png',
 };
 
 // mounts: { '/': folder, '/cases.tsv': file, ... }; the longest prefix wins.

@@ -207,6 +207,11 @@ async function main() {
       const overflow = await screenshot(page, path.join(shots, `try-${name}.png`), width, height, mobile);
       check(overflow > 0 ? [`at the ${name} width (${width} px) the page is ${overflow} px too wide`] : []);
     }
+
+    // An address that the page kept opens with its fields.
+    const sharing = await browser.newPage();
+    await sharing.goto(`${server.url}/#${new URLSearchParams({ box: 'x-%03d', messages: '7\n8' })}`);
+    compare('the page opened from an address it kept', { outlet: ['x-007', 'x-008'], console: [] }, await shown(sharing));
     check(errors.length ? [`the page threw: ${errors.join('; ')}`] : []);
   } finally {
     try {
