@@ -115,7 +115,9 @@ async function typeCase(page, c) {
   return shown(page);
 }
 
-async function screenshot(page, file, width, height, mobile) {
+// Shows the page on a screen of that size; resolves to the pixels by which
+// the page is wider than the screen.
+async function showAt(page, width, height, mobile) {
   await page.send('Emulation.setDeviceMetricsOverride', {
     width, height, screenWidth: width, screenHeight: height, deviceScaleFactor: 1, mobile,
   });
@@ -123,7 +125,11 @@ async function screenshot(page, file, width, height, mobile) {
   // the width given.
   await page.waitFor(`screen.width === ${width}`, 5000, `the screen to take width ${width}`);
   await page.evaluate('new Promise((laid) => requestAnimationFrame(() => requestAnimationFrame(laid)))');
-  const overflow = await page.evaluate(`document.documentElement.scrollWidth - ${width}`);
+  return page.evaluate(`document.documentElement.scrollWidth - ${width}`);
+}
+
+async function screenshot(page, file, width, height, mobile) {
+  const overflow = await showAt(page, width, height, mobile);
   const { contentSize } = await page.send('Page.getLayoutMetrics');
   const { data } = await page.send('Page.captureScreenshot', {
     format: 'png', captureBeyondViewport: true,
@@ -207,6 +213,10 @@ async function main() {
       const overflow = await screenshot(page, path.join(shots, `try-${name}.png`), width, height, mobile);
       check(overflow > 0 ? [`at the ${name} width (${width} px) the page is ${overflow} px too wide`] : []);
     }
+    // A long symbol and a long console line wrap on a phone.
+    await typeCase(page, { box: '%0300d', messages: '1\nlist a; receiver-with-a-long-name-that-is-not-there' });
+    const overflow = await showAt(page, 390, 844, true);
+    check(overflow > 0 ? [`a long symbol makes the page ${overflow} px too wide for a phone`] : []);
 
     // An address that the page kept opens with its fields.
     const sharing = await browser.newPage();
