@@ -1,7 +1,8 @@
 // Headless Chromium driven over the DevTools protocol, for the browser tests.
 // The browser is the one named by CHROMIUM, or chromium on PATH (Debian's
 // package); it runs with a fresh profile, without the background traffic
-// that a closed network refuses, and is ended by its own process id.
+// that a closed network refuses, and is ended by its own process id.  The
+// WebSocket is Debian's node-ws: run with NODE_PATH=/usr/share/nodejs.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
