@@ -74,7 +74,10 @@ async function update() {
   try {
     run = await runBox(box.value, messages.value);
   } catch (e) {
-    run = { status: 'failed', outlet: [], console: [String(e)] };
+    // Opened as a file, the page cannot fetch its program.
+    const served = location.protocol === 'file:'
+      ? ['This page fetches quorfel-run.wasm over HTTP: open it from a web server (scripts/try-page).'] : [];
+    run = { status: 'failed', outlet: [], console: [String(e), ...served] };
   }
   // A later change has its own run, which will show.
   if (ticket !== latest) return;
