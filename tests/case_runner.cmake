@@ -5,7 +5,8 @@
 # quorfel-cases itself under Emscripten) it has the module linked in and
 # also runs several host instances at once.  On 32-bit ARM Linux,
 # quorfel-cases-armv6 runs the table on the module's own objects with
-# nothing else, for ARMv6 cores, whose system's C library it cannot use.
+# nothing else, for ARMv6 cores, whose system's C library it cannot use;
+# quorfel-arm-division-test checks the module's own division helpers.
 
 if(TARGET pd)
   add_executable(quorfel-cases ${CMAKE_CURRENT_LIST_DIR}/case_runner.cpp)
@@ -49,6 +50,18 @@ if(QUORFEL_ARM32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     -ffreestanding -fno-tree-loop-distribute-patterns -fno-exceptions -fno-rtti -fno-stack-protector)
   target_link_options(quorfel-cases-armv6 PRIVATE -nostdlib -static)
   set_target_properties(quorfel-cases-armv6 PROPERTIES
+    LINKER_LANGUAGE C
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+endif()
+
+if(QUORFEL_ARM32)
+  # Without the compiler's library, every division is the module's helpers'.
+  add_executable(quorfel-arm-division-test ${CMAKE_CURRENT_LIST_DIR}/arm_division_test.cpp
+    ${PROJECT_SOURCE_DIR}/src/quorfel_arm_division.cpp)
+  target_compile_options(quorfel-arm-division-test PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti)
+  target_link_options(quorfel-arm-division-test PRIVATE -nodefaultlibs)
+  target_link_libraries(quorfel-arm-division-test PRIVATE c)
+  set_target_properties(quorfel-arm-division-test PROPERTIES
     LINKER_LANGUAGE C
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 endif()
