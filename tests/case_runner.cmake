@@ -52,9 +52,7 @@ if(QUORFEL_ARM32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set_target_properties(quorfel-cases-armv6 PROPERTIES
     LINKER_LANGUAGE C
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-endif()
 
-if(QUORFEL_ARM32)
   # Without the compiler's library, every division is the module's helpers'.
   add_executable(quorfel-arm-division-test ${CMAKE_CURRENT_LIST_DIR}/arm_division_test.cpp
     ${PROJECT_SOURCE_DIR}/src/quorfel_arm_division.cpp)
