@@ -570,27 +570,113 @@ bool read_number(const char *s, size_t n, double &value)
 
 // ---- Running the rows -----------------------------------------------------
 
-char format[1 << 16], argument[1 << 16], expected[1 << 16], float64_expected[1 << 16];
-
-// Runs one row; true when the box sends exactly the expected symbol.
-bool run_row(char kind, const char *format_text, double number, const char *argument_text,
-    const char *want, size_t want_length, t_symbol *symbol_type, const char *&got, int &messages, bool &typed)
+// One row of the table, its fields unescaped into buffers of their own.
+struct row
 {
-    void *box = ((void *(*)(t_symbol *))the_class.new_method)(gensym(format_text));
-    got = "";
-    messages = 0;
-    typed = true;
-    if (box) {
-        if (kind == 's')
-            ((void (*)(void *, t_symbol *))the_class.symbol_method)(box, gensym(argument_text));
-        else
-            ((void (*)(void *, t_float))the_class.float_method)(box, (t_float)number);
-        typed = the_outlet.type == symbol_type;
-        messages = the_outlet.count;
-        if (the_outlet.last)
-            got = the_outlet.last->s_name;
+    char kind; // 'f' or 's'
+    double number;
+    char format[1 << 16], argument[1 << 16], expected[1 << 16];
+    size_t format_length, argument_length, expected_length;
+};
+
+// Reads the row on one line of the table; false when it is malformed.
+bool read_row(const char *line, size_t n, row &r)
+{
+    // The format, the kind, the argument, the expected text, a note.
+    const char *field[5];
+    size_t length[5];
+    int fields = 0;
+    for (size_t start = 0;;) {
+        size_t tab = start;
+        while (tab < n && line[tab] != '\t')
+            ++tab;
+        if (fields == 5)
+            return false;
+        field[fields] = line + start;
+        length[fields++] = tab - start;
+        if (tab == n)
+            break;
+        start = tab + 1;
     }
-    return typed && messages == 1 && strlen(got) == want_length && !memcmp(got, want, want_length);
+    if (fields < 4 || length[1] != 1 || (*field[1] != 'f' && *field[1] != 's'))
+        return false;
+    r.kind = *field[1];
+    long format = unescape(field[0], length[0], r.format, sizeof r.format - 1);
+    long argument = unescape(field[2], length[2], r.argument, sizeof r.argument - 1);
+    long expected = unescape(field[3], length[3], r.expected, sizeof r.expected - 1);
+    // A host with 64-bit floats expects the note's text where there is one.
+    static char float64_expected[sizeof r.expected];
+    long float64 = -1;
+    if (fields == 5) {
+        if (length[4] < 8 || memcmp(field[4], "float64:", 8))
+            return false;
+        float64 = unescape(field[4] + 8, length[4] - 8, float64_expected, sizeof float64_expected - 1);
+        if (float64 < 0)
+            return false;
+#if PD_FLOATSIZE == 64
+        expected = float64;
+        memcpy(r.expected, float64_expected, (size_t)float64);
+#endif
+    }
+    if (format < 0 || argument < 0 || expected < 0)
+        return false;
+    r.format_length = (size_t)format;
+    r.argument_length = (size_t)argument;
+    r.expected_length = (size_t)expected;
+    r.format[format] = r.argument[argument] = 0;
+    r.number = 0;
+    return r.kind == 's' || read_number(r.argument, r.argument_length, r.number);
+}
+
+// What the box made of a row's message.
+struct outcome
+{
+    const char *text;
+    int messages;
+    bool typed; // the outlet's type is the symbol "symbol"
+};
+
+outcome run_row(const row &r, t_symbol *symbol_type)
+{
+    outcome o{"", 0, true};
+    void *box = ((void *(*)(t_symbol *))the_class.new_method)(gensym(r.format));
+    if (box) {
+        if (r.kind == 's')
+            ((void (*)(void *, t_symbol *))the_class.symbol_method)(box, gensym(r.argument));
+        else
+            ((void (*)(void *, t_float))the_class.float_method)(box, (t_float)r.number);
+        o.typed = the_outlet.type == symbol_type;
+        o.messages = the_outlet.count;
+        if (the_outlet.last)
+            o.text = the_outlet.last->s_name;
+    }
+    return o;
+}
+
+bool passes(const row &r, const outcome &o)
+{
+    return o.typed && o.messages == 1 && strlen(o.text) == r.expected_length
+        && !memcmp(o.text, r.expected, r.expected_length);
+}
+
+void report(unsigned long line, const row &r, const outcome &o)
+{
+    put("cases.tsv:");
+    put_number(line);
+    put(": format ");
+    put_shown(r.format, r.format_length);
+    put(r.kind == 's' ? ", symbol " : ", float ");
+    put_shown(r.argument, r.argument_length);
+    put("\n");
+    if (!o.typed)
+        put("  the outlet's type is not the symbol \"symbol\"\n");
+    put("  expected ");
+    put_shown(r.expected, r.expected_length);
+    put("\n  got      ");
+    put_shown(o.text, strlen(o.text));
+    put(" (");
+    put_number((unsigned long)o.messages);
+    put(" messages)\n");
 }
 
 int run(const char *path)
@@ -609,91 +695,32 @@ int run(const char *path)
     if (!class_made || !the_class.float_method || !the_class.symbol_method)
         stop("the module made no class with float and symbol methods", "");
     t_symbol *symbol_type = gensym("symbol");
+    static row r;
     unsigned long passed = 0, failed = 0, line = 0;
-    for (size_t start = 0; start < size;) {
+    for (size_t start = 0, next; start < size; start = next) {
         size_t end = start;
         while (end < size && table[end] != '\n')
             ++end;
-        size_t next = end + 1;
+        next = end + 1;
         ++line;
         if (end > start && table[end - 1] == '\r')
             --end;
-        if (end == start || table[start] == '#') {
-            start = next;
+        if (end == start || table[start] == '#')
             continue;
-        }
-        const char *field[8];
-        size_t length[8];
-        int fields = 0;
-        for (size_t f = start;; ) {
-            size_t tab = f;
-            while (tab < end && table[tab] != '\t')
-                ++tab;
-            if (fields == 8)
-                break;
-            field[fields] = table + f;
-            length[fields++] = tab - f;
-            if (tab == end)
-                break;
-            f = tab + 1;
-        }
-        long format_length = fields >= 4 ? unescape(field[0], length[0], format, sizeof format - 1) : -1;
-        long argument_length = fields >= 4 ? unescape(field[2], length[2], argument, sizeof argument - 1) : -1;
-        long expected_length = fields >= 4 ? unescape(field[3], length[3], expected, sizeof expected - 1) : -1;
-        long float64_length = -1;
-        bool ok = fields < 8 && format_length >= 0 && argument_length >= 0 && expected_length >= 0 && length[1] == 1
-            && (*field[1] == 'f' || *field[1] == 's');
-        for (int i = 4; ok && i < fields; ++i) {
-            ok = float64_length < 0 && length[i] >= 8 && !memcmp(field[i], "float64:", 8);
-            if (ok)
-                float64_length = unescape(field[i] + 8, length[i] - 8, float64_expected, sizeof float64_expected - 1);
-            ok = ok && float64_length >= 0;
-        }
-        double number = 0;
-        char kind = ok ? *field[1] : 0;
-        if (ok && kind == 'f')
-            ok = read_number(argument, (size_t)argument_length, number);
-        if (!ok) {
+        if (!read_row(table + start, end - start, r)) {
             put("quorfel-cases-armv6: cases.tsv:");
             put_number(line);
             put(": malformed case\n");
             flush();
             exit_with(2);
         }
-        format[format_length] = argument[argument_length] = 0;
-        const char *want = expected;
-        size_t want_length = (size_t)expected_length;
-#if PD_FLOATSIZE == 64
-        if (float64_length >= 0) {
-            want = float64_expected;
-            want_length = (size_t)float64_length;
-        }
-#endif
-        const char *got;
-        int messages;
-        bool typed;
-        if (run_row(kind, format, number, argument, want, want_length, symbol_type, got, messages, typed))
+        outcome o = run_row(r, symbol_type);
+        if (passes(r, o))
             ++passed;
         else {
             ++failed;
-            put("cases.tsv:");
-            put_number(line);
-            put(": format ");
-            put_shown(format, (size_t)format_length);
-            put(kind == 's' ? ", symbol " : ", float ");
-            put_shown(argument, (size_t)argument_length);
-            put("\n");
-            if (!typed)
-                put("  the outlet's type is not the symbol \"symbol\"\n");
-            put("  expected ");
-            put_shown(want, want_length);
-            put("\n  got      ");
-            put_shown(got, strlen(got));
-            put(" (");
-            put_number((unsigned long)messages);
-            put(" messages)\n");
+            report(line, r, o);
         }
-        start = next;
     }
     put_number(passed);
     put(" passed, ");
