@@ -47,6 +47,12 @@ if(EMSCRIPTEN OR NOT QUORFEL_TOP_LEVEL)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QuorfelModuleName.cmake)
+# 32-bit ARM, whose module file brings its own run-time helpers.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(QUORFEL_ARM32 ON)
+else()
+  set(QUORFEL_ARM32 OFF)
+endif()
 if(APPLE AND NOT CMAKE_OSX_ARCHITECTURES)
   # One universal file for both kinds of Mac.
   set(QUORFEL_MODULE_ARCHITECTURES x86_64 arm64)
@@ -95,4 +101,13 @@ else()
   target_link_options(quorfel PRIVATE -Wl,--as-needed
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/quorfel.map")
   set_property(TARGET quorfel APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/quorfel.map")
+  if(QUORFEL_ARM32)
+    # The start files and the compiler's library of the usual 32-bit ARM
+    # toolchains are ARMv7 Thumb-2 code, which the ARMv6 boards cannot run:
+    # the module file links without them and brings its own division
+    # helpers. It has no constructors or destructors for start files to run.
+    target_sources(quorfel PRIVATE ${PROJECT_SOURCE_DIR}/src/quorfel_arm_division.cpp)
+    target_link_options(quorfel PRIVATE -nostartfiles -nodefaultlibs)
+    target_link_libraries(quorfel PRIVATE c)
+  endif()
 endif()

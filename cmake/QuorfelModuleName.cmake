@@ -79,7 +79,7 @@ endfunction()
 # also takes the older CPU-qualified name, and the generic name only on
 # Windows (amd64: i386 hosts try .m_i386 first) and for a universal macOS
 # file; Linux hosts of every CPU fall back to .pd_linux, so it is left out.
-# cpu: as the packages spell it (amd64, arm64, armv7, i386, fat).
+# cpu: as the packages spell it (amd64, arm64, armv6, armv7, i386, fat).
 function(quorfel_platform_names out system cpu floatsize)
   quorfel_platform_suffix(suffix "${system}" "${cpu}" "${floatsize}")
   set(names "quorfel.${suffix}")
@@ -87,6 +87,11 @@ function(quorfel_platform_names out system cpu floatsize)
   # for armv8, armv7 and armv6 files only, then .l_arm64 (single precision).
   if(system STREQUAL "Linux" AND cpu STREQUAL "arm64")
     list(APPEND names "quorfel.linux-armv8-${floatsize}.so")
+  endif()
+  # ARMv6 code runs on every 32-bit ARM board; hosts of the later ones look
+  # for armv7 names before armv6 ones.
+  if(system STREQUAL "Linux" AND cpu STREQUAL "armv6")
+    list(APPEND names "quorfel.linux-armv7-${floatsize}.so")
   endif()
   if(floatsize EQUAL 32)
     if(system STREQUAL "Windows" AND cpu MATCHES "^(amd64|i386)$")

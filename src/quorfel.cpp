@@ -10,14 +10,6 @@
 #define QUORFEL_EXPORT __attribute__((visibility("default")))
 #endif
 
-#if defined(__ARM_EABI__) && !defined(__aarch64__)
-// The compiler's division helpers on 32-bit ARM report a zero divisor
-// through the C library's raise(); no division here has one, so these
-// handlers, which the ARM run-time ABI lets a program supply, just return.
-extern "C" __attribute__((visibility("hidden"))) int __aeabi_idiv0(int r) { return r; }
-extern "C" __attribute__((visibility("hidden"))) long long __aeabi_ldiv0(long long r) { return r; }
-#endif
-
 static t_class *quorfel_class;
 
 typedef struct _quorfel

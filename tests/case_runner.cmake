@@ -3,7 +3,10 @@
 # under the toolchain's emulator (wine, qemu).  Built on the library pd it
 # loads the module file; built on pd_linked (quorfel-cases-linked, and
 # quorfel-cases itself under Emscripten) it has the module linked in and
-# also runs several host instances at once.
+# also runs several host instances at once.  On 32-bit ARM Linux,
+# quorfel-cases-armv6 runs the table on the module's own objects with
+# nothing else, for ARMv6 cores, whose system's C library it cannot use;
+# quorfel-arm-division-test checks the module's own division helpers.
 
 if(TARGET pd)
   add_executable(quorfel-cases ${CMAKE_CURRENT_LIST_DIR}/case_runner.cpp)
@@ -37,4 +40,26 @@ if(TARGET pd_linked)
     # Instances that share what they should not can corrupt it and never end.
     set_tests_properties(quorfel_cases_instances PROPERTIES TIMEOUT 60)
   endif()
+endif()
+
+if(QUORFEL_ARM32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_executable(quorfel-cases-armv6 ${CMAKE_CURRENT_LIST_DIR}/armv6_case_runner.cpp $<TARGET_OBJECTS:quorfel>)
+  target_include_directories(quorfel-cases-armv6 PRIVATE ${QUORFEL_HOST_INCLUDE_DIR})
+  # Its own memory functions must not become calls to themselves.
+  target_compile_options(quorfel-cases-armv6 PRIVATE -Wall -Wextra -Wno-cast-function-type
+    -ffreestanding -fno-tree-loop-distribute-patterns -fno-exceptions -fno-rtti -fno-stack-protector)
+  target_link_options(quorfel-cases-armv6 PRIVATE -nostdlib -static)
+  set_target_properties(quorfel-cases-armv6 PROPERTIES
+    LINKER_LANGUAGE C
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+
+  # Without the compiler's library, every division is the module's helpers'.
+  add_executable(quorfel-arm-division-test ${CMAKE_CURRENT_LIST_DIR}/arm_division_test.cpp
+    ${PROJECT_SOURCE_DIR}/src/quorfel_arm_division.cpp)
+  target_compile_options(quorfel-arm-division-test PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti)
+  target_link_options(quorfel-arm-division-test PRIVATE -nodefaultlibs)
+  target_link_libraries(quorfel-arm-division-test PRIVATE c)
+  set_target_properties(quorfel-arm-division-test PROPERTIES
+    LINKER_LANGUAGE C
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 endif()

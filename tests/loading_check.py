@@ -18,7 +18,10 @@ import sys
 
 HEADER = ["system", "CPU", "float", "host", "endings tried, in order", "finds"]
 
-ELF_MACHINES = {62: "amd64", 183: "arm64", 40: "armv7", 3: "i386"}
+ELF_MACHINES = {62: "amd64", 183: "arm64", 40: "arm", 3: "i386"}
+# A 32-bit ARM file serves armv6 and armv7 hosts alike: ours is ARMv6 code,
+# which tests/armv6_code_test.sh checks.
+ARM32_CPUS = ["armv6", "armv7"]
 EF_ARM_ABI_FLOAT_HARD = 0x400
 PE_MACHINES = {0x8664: "amd64", 0x14C: "i386", 0xAA64: "arm64"}
 MACHO_CPUS = {0x01000007: "amd64", 0x0100000C: "arm64"}
@@ -78,6 +81,8 @@ def slices(data):
                 cpu = "arm soft-float"
         if (data[4] == 2) != (cpu in ("amd64", "arm64")):
             cpu += f" (ELF class {data[4]})"
+        if cpu == "arm":
+            return [("Linux", c, precision(data)) for c in ARM32_CPUS]
         return [("Linux", cpu, precision(data))]
     if data[:2] == b"MZ":
         (pe,) = struct.unpack_from("<I", data, 0x3C)

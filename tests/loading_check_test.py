@@ -19,11 +19,11 @@ def imports(floatsize):
 
 
 def elf(cpu, floatsize):
-    machine, wide = {"amd64": (62, True), "arm64": (183, True), "armv7": (40, False)}[cpu]
+    machine, wide = {"amd64": (62, True), "arm64": (183, True), "arm": (40, False)}[cpu]
     head = bytearray(64)
     head[:6] = b"\x7fELF" + bytes([2 if wide else 1, 1])
     struct.pack_into("<H", head, 18, machine)
-    if cpu == "armv7":
+    if cpu == "arm":
         struct.pack_into("<I", head, 36, 0x05000400)
     return bytes(head) + imports(floatsize)
 
@@ -61,8 +61,10 @@ mac_files = {"quorfel.darwin-fat-32.so": fat(both, 32), "quorfel.d_fat": fat(bot
 win_files = {"quorfel.windows-i386-32.dll": pe("i386", 32), "quorfel.m_i386": pe("i386", 32),
              "quorfel.windows-amd64-32.dll": pe("amd64", 32), "quorfel.m_amd64": pe("amd64", 32),
              "quorfel.dll": pe("amd64", 32), "quorfel.windows-amd64-64.dll": pe("amd64", 64)}
-linux_files = {"quorfel.linux-arm64-32.so": elf("arm64", 32), "quorfel.l_arm64": elf("arm64", 32),
-               "quorfel.linux-armv7-32.so": elf("armv7", 32), "quorfel.l_arm": elf("armv7", 32)}
+linux_files = {"quorfel.linux-arm64-32.so": elf("arm64", 32), "quorfel.linux-armv8-32.so": elf("arm64", 32),
+               "quorfel.l_arm64": elf("arm64", 32),
+               "quorfel.linux-armv6-32.so": elf("arm", 32), "quorfel.linux-armv7-32.so": elf("arm", 32),
+               "quorfel.l_arm": elf("arm", 32)}
 
 # (what, files, tags, passes, text the output must hold)
 CASES = [
@@ -77,15 +79,21 @@ CASES = [
     ("the Windows names", win_files, WIN, True, "7 hosts"),
     ("an amd64 file where i386 hosts look", {**win_files, "quorfel.m_i386": pe("amd64", 32)}, WIN, False,
      "FAIL: Windows i386 32 oldest: first meets quorfel.m_i386, which is Windows amd64 32"),
+    ("the Linux ARM names, one 32-bit file for armv6 and armv7 hosts", linux_files,
+     ["Linux-arm64-32", "Linux-armv6-32", "Linux-armv7-32"], True, "10 hosts of 3 tags"),
     ("an amd64 file where arm64 Linux hosts look", {**linux_files, "quorfel.l_arm64": elf("amd64", 32)},
-     ["Linux-arm64-32", "Linux-armv7-32"], False, "quorfel.l_arm64, which is Linux amd64 32"),
+     ["Linux-arm64-32", "Linux-armv6-32", "Linux-armv7-32"], False, "quorfel.l_arm64, which is Linux amd64 32"),
     ("a .pd_linux, which the oldest arm64 hosts meet", {**linux_files, "quorfel.pd_linux": elf("arm64", 32)},
-     ["Linux-arm64-32", "Linux-armv7-32"], False,
+     ["Linux-arm64-32", "Linux-armv6-32", "Linux-armv7-32"], False,
      "FAIL: Linux arm64 32 oldest: meets quorfel.pd_linux (Linux arm64 32), where the table says it finds nothing"),
-    ("a tag whose build is missing", linux_files, ["Linux-arm64-32", "Linux-armv7-32", "Linux-arm64-64"],
+    ("a tag whose build is missing", linux_files, ["Linux-arm64-32", "Linux-armv6-32", "Linux-armv7-32", "Linux-arm64-64"],
      False, "FAIL: Linux arm64 64 0.54 on: finds none of quorfel.linux-arm64-64.so"),
+    ("a 32-bit ARM double-precision file under the armv7 name alone",
+     {**linux_files, "quorfel.linux-armv7-64.so": elf("arm", 64)},
+     ["Linux-arm64-32", "Linux-armv6-32", "Linux-armv7-32", "Linux-armv6-64", "Linux-armv7-64"], False,
+     "FAIL: Linux armv6 64 0.54 on: finds none of quorfel.linux-armv6-64.so"),
     ("a build the tags do not claim", {**linux_files, "quorfel.l_amd64": elf("amd64", 32)},
-     ["Linux-arm64-32", "Linux-armv7-32"], False, "FAIL: quorfel.l_amd64 is Linux amd64 32: not a build of"),
+     ["Linux-arm64-32", "Linux-armv6-32", "Linux-armv7-32"], False, "FAIL: quorfel.l_amd64 is Linux amd64 32: not a build of"),
 ]
 
 

@@ -32,7 +32,7 @@ description=$(grep -m1 '^#X text [-0-9]* [-0-9]* DESCRIPTION ' "$root/quorfel-he
 # The hosts each platform's build is for, as the archive name tags them.
 declare -A platform_tags=(
   [darwin-fat]="Darwin-amd64 Darwin-arm64" [linux-amd64]=Linux-amd64 [linux-arm64]=Linux-arm64
-  [linux-armv7]=Linux-armv7 [windows-i386]=Windows-i386 [windows-amd64]=Windows-amd64)
+  [linux-armv6]="Linux-armv6 Linux-armv7" [windows-i386]=Windows-i386 [windows-amd64]=Windows-amd64)
 tags=()
 for fs in 32 64; do
   for p in "${platforms[@]}"; do

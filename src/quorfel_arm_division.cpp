@@ -1,0 +1,140 @@
+// The integer division helpers that the compiler calls on 32-bit ARM, whose
+// cores before ARMv7VE have no divide instruction.  The compiler's own
+// library on the usual cross toolchains is ARMv7 Thumb-2 code, which an
+// ARMv6 core (the first Raspberry Pi, the Zero) cannot run, so the module
+// file links without that library and brings these, which the ARM run-time
+// ABI lets a program supply.  No division in the module has a zero divisor;
+// one gives a quotient of 0 and the dividend as remainder, where the ABI's
+// own helpers would call a handler.
+#if defined(__ARM_EABI__) && !defined(__aarch64__)
+#include <stdint.h>
+
+#define QUORFEL_RUNTIME extern "C" __attribute__((visibility("hidden"), used))
+
+namespace {
+
+int leading_zeros(uint32_t x)
+{
+    return __builtin_clz(x);
+}
+
+int leading_zeros(uint64_t x)
+{
+    uint32_t high = (uint32_t)(x >> 32);
+    return high ? __builtin_clz(high) : 32 + __builtin_clz((uint32_t)x);
+}
+
+// Long division, one quotient bit a step, from the divisor shifted under
+// the dividend's highest bit.
+template <typename U>
+U divide(U n, U d, U &remainder)
+{
+    U q = 0;
+    if (d != 0 && n >= d) {
+        int steps = leading_zeros(d) - leading_zeros(n);
+        d <<= steps;
+        for (; steps >= 0; --steps) {
+            q <<= 1;
+            if (n >= d) {
+                n -= d;
+                q |= 1;
+            }
+            d >>= 1;
+        }
+    }
+    remainder = n;
+    return q;
+}
+
+// 64-bit numbers that fit in 32 bits, as most do, take the cheaper steps.
+uint64_t divide_wide(uint64_t n, uint64_t d, uint64_t &remainder)
+{
+    if ((n >> 32) == 0) {
+        uint32_t r32;
+        uint64_t q = (d >> 32) ? 0 : divide<uint32_t>((uint32_t)n, (uint32_t)d, r32);
+        remainder = (d >> 32) ? n : r32;
+        return q;
+    }
+    return divide<uint64_t>(n, d, remainder);
+}
+
+// Magnitudes as unsigned numbers, so that the most negative value has one.
+template <typename U, typename S>
+U magnitude(S x)
+{
+    return x < 0 ? (U)0 - (U)x : (U)x;
+}
+
+template <typename U, typename S>
+S with_sign(U x, bool negative)
+{
+    return (S)(negative ? (U)0 - x : x);
+}
+
+} // namespace
+
+// Quotient in r0, remainder in r1: a 64-bit result's two halves.
+QUORFEL_RUNTIME uint64_t __aeabi_uidivmod(uint32_t n, uint32_t d)
+{
+    uint32_t r;
+    uint32_t q = divide<uint32_t>(n, d, r);
+    return (uint64_t)r << 32 | q;
+}
+
+QUORFEL_RUNTIME uint32_t __aeabi_uidiv(uint32_t n, uint32_t d)
+{
+    uint32_t r;
+    return divide<uint32_t>(n, d, r);
+}
+
+QUORFEL_RUNTIME uint64_t __aeabi_idivmod(int32_t n, int32_t d)
+{
+    uint32_t r;
+    uint32_t q = divide<uint32_t>(magnitude<uint32_t>(n), magnitude<uint32_t>(d), r);
+    uint32_t quotient = (uint32_t)with_sign<uint32_t, int32_t>(q, (n < 0) != (d < 0));
+    uint32_t remainder = (uint32_t)with_sign<uint32_t, int32_t>(r, n < 0);
+    return (uint64_t)remainder << 32 | quotient;
+}
+
+QUORFEL_RUNTIME int32_t __aeabi_idiv(int32_t n, int32_t d)
+{
+    return (int32_t)__aeabi_idivmod(n, d);
+}
+
+// The 64-bit helpers return the quotient in r0-r1 and the remainder in
+// r2-r3, which no C function can; these do the work, and the entry points
+// below move the remainder into place.
+QUORFEL_RUNTIME uint64_t quorfel_uldivmod(uint64_t n, uint64_t d, uint64_t *remainder)
+{
+    return divide_wide(n, d, *remainder);
+}
+
+QUORFEL_RUNTIME int64_t quorfel_ldivmod(int64_t n, int64_t d, int64_t *remainder)
+{
+    uint64_t r;
+    uint64_t q = divide_wide(magnitude<uint64_t>(n), magnitude<uint64_t>(d), r);
+    *remainder = with_sign<uint64_t, int64_t>(r, n < 0);
+    return with_sign<uint64_t, int64_t>(q, (n < 0) != (d < 0));
+}
+
+// Each passes the address of a stack slot as the fifth argument (the first
+// word on the stack), keeps the stack 8-byte aligned, and loads the
+// remainder from the slot into r2-r3.
+#define QUORFEL_DIVMOD_ENTRY(name, worker) \
+    ".globl " #name "\n.hidden " #name "\n.type " #name ", %function\n.align 2\n" #name ":\n" \
+    "    push {r4, lr}\n" \
+    "    sub sp, sp, #16\n" \
+    "    add r4, sp, #8\n" \
+    "    str r4, [sp]\n" \
+    "    bl " #worker "\n" \
+    "    ldr r2, [sp, #8]\n" \
+    "    ldr r3, [sp, #12]\n" \
+    "    add sp, sp, #16\n" \
+    "    pop {r4, pc}\n" \
+    ".size " #name ", . - " #name "\n"
+
+__asm__(".text\n.arm\n"
+    QUORFEL_DIVMOD_ENTRY(__aeabi_uldivmod, quorfel_uldivmod)
+    QUORFEL_DIVMOD_ENTRY(__aeabi_ldivmod, quorfel_ldivmod));
+
+#endif
