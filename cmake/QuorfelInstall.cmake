@@ -8,7 +8,8 @@
 # cmake --install): PREFIX/lib/pd-externals/quorfel, with the prefix
 # /usr/local by default; on macOS and Windows, where the objects folder is
 # the user's own and no lib tree, PREFIX/quorfel with ~/Library/Pd and
-# %AppData%\Pd as the default prefix.
+# %AppData%\Pd as the default prefix.  Its last line says where the folder
+# went, and how to make hosts look there if they do not.
 
 set(PD_LIB_DIR "" CACHE PATH "Folder that receives the quorfel/ folder on install, in place of one under the install prefix")
 # Build folders configured when PD_LIB_DIR had this default keep it in their
@@ -52,3 +53,5 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION "${quorfel_install_dir}")
+install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/QuorfelHostFolders.cmake\")
+  quorfel_install_summary(\"${CMAKE_SYSTEM_NAME}\" \"${quorfel_install_dir}\")")

@@ -2,7 +2,10 @@
 # host's users: docs/README-package.md with the version, the table of the
 # module files the folder holds, and the sections on what the object does
 # and on the formatting rules taken from the repository's README, so each is
-# written once.
+# written once; and the folders where hosts look (QuorfelHostFolders.cmake).
+# It speaks only of the systems the folder has modules for:
+# the template's lines between "<!-- for SYSTEM... -->" and "<!-- end -->"
+# are kept where one of those SYSTEMs is among them (Linux, Windows, Darwin).
 #   include() it at configure time, or run it as
 #   cmake -DQUORFEL_VERSION=V -DQUORFEL_SOURCE_DIR=DIR -DQUORFEL_README=OUT
 #         -DQUORFEL_BUILDS=BUILD[;BUILD...] -P cmake/QuorfelUserReadme.cmake
@@ -10,7 +13,11 @@
 # spelt as the packages spell it, with :NAME after it for a build that
 # PD_EXTENSION gave that one file name.
 
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_policy(VERSION 3.20) # as the project's own, for IN_LIST
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/QuorfelModuleName.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QuorfelHostFolders.cmake)
 
 # Who a build is for, in the words of the users' README.
 function(quorfel_build_audience out system cpu floatsize)
@@ -60,6 +67,42 @@ function(quorfel_files_table out builds)
   set(${out} "${table}" PARENT_SCOPE)
 endfunction()
 
+# The template with the blocks for other systems than those given left out.
+function(quorfel_keep_systems out text systems)
+  set(kept "")
+  string(FIND "${text}" "<!-- for " start)
+  while(start GREATER -1)
+    string(SUBSTRING "${text}" 0 ${start} before)
+    string(APPEND kept "${before}")
+    string(SUBSTRING "${text}" ${start} -1 text)
+    string(FIND "${text}" " -->\n" head)
+    string(FIND "${text}" "\n<!-- end -->\n" end)
+    if(head EQUAL -1 OR end EQUAL -1 OR end LESS head)
+      message(FATAL_ERROR "docs/README-package.md: a '<!-- for' line without its '<!-- end -->'")
+    endif()
+    math(EXPR names_length "${head} - 9")
+    string(SUBSTRING "${text}" 9 ${names_length} names)
+    separate_arguments(names UNIX_COMMAND "${names}")
+    math(EXPR body_start "${head} + 5")
+    math(EXPR body_length "${end} + 1 - ${body_start}")
+    string(SUBSTRING "${text}" ${body_start} ${body_length} body)
+    if(body MATCHES "<!-- for ")
+      message(FATAL_ERROR "docs/README-package.md: a '<!-- for' block inside another")
+    endif()
+    foreach(name IN LISTS names)
+      if(name IN_LIST systems)
+        string(APPEND kept "${body}")
+        break()
+      endif()
+    endforeach()
+    math(EXPR rest "${end} + 14")
+    string(SUBSTRING "${text}" ${rest} -1 text)
+    string(FIND "${text}" "<!-- for " start)
+  endwhile()
+  string(APPEND kept "${text}")
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 function(quorfel_user_readme source_dir version out builds)
   file(READ "${source_dir}/README.md" readme)
   # The texts hold semicolons, so no CMake lists here.
@@ -80,7 +123,24 @@ function(quorfel_user_readme source_dir version out builds)
   endforeach()
   quorfel_files_table(QUORFEL_FILES "${builds}")
   set(PROJECT_VERSION "${version}")
-  configure_file("${source_dir}/docs/README-package.md" "${out}" @ONLY)
+  set(systems "")
+  foreach(build IN LISTS builds)
+    string(REGEX REPLACE ":.*" "" system "${build}")
+    list(APPEND systems "${system}")
+  endforeach()
+  list(REMOVE_DUPLICATES systems)
+  quorfel_host_folders_table(QUORFEL_FOLDERS "${systems}")
+  file(READ "${source_dir}/docs/README-package.md" template)
+  quorfel_keep_systems(template "${template}" "${systems}")
+  string(CONFIGURE "${template}" text @ONLY)
+  # Written only when it changes, as configure_file would.
+  set(old "")
+  if(EXISTS "${out}")
+    file(READ "${out}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${out}" "${text}")
+  endif()
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -1,5 +1,5 @@
 # macOS, both kinds of Mac in one file (x86_64 and arm64), cross-built with
-# Debian's clang and lld against the minimal SDK that scripts/setup installs.
+# Debian's clang and lld against the minimal SDK of scripts/setup-macos-sdk.
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_SYSTEM_VERSION 17.0)
@@ -14,7 +14,7 @@ if(NOT QUORFEL_MACOS_SDK)
   endif()
 endif()
 if(NOT EXISTS "${QUORFEL_MACOS_SDK}/SDKSettings.json")
-  message(FATAL_ERROR "No macOS SDK in ${QUORFEL_MACOS_SDK}: run scripts/setup (or scripts/setup-macos-sdk)")
+  message(FATAL_ERROR "No macOS SDK in ${QUORFEL_MACOS_SDK}: run scripts/setup-macos-sdk, which fetches it")
 endif()
 set(QUORFEL_MACOS_SDK "${QUORFEL_MACOS_SDK}" CACHE PATH "The minimal macOS SDK from scripts/setup-macos-sdk")
 

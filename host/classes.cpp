@@ -65,7 +65,18 @@ t_class *class_new(t_symbol *name, t_newmethod newmethod, t_method freemethod,
     }
     t_class *c = static_cast<t_class *>(host::allocate(sizeof(t_class)));
     va_list ap;
+    // The host's signature ends its named parameters with the enum, which
+    // is as wide as an int and so left as it is by the promotion of
+    // variadic arguments; clang warns of enums whatever their width.
+    static_assert(sizeof(t_atomtype) == sizeof(int), "t_atomtype is promoted");
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(ap, arg1);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     for (int type = arg1; type != A_NULL; type = va_arg(ap, int)) {
         bool known = type == A_FLOAT || type == A_DEFFLOAT || type == A_SYMBOL
             || type == A_DEFSYM;

@@ -4,6 +4,8 @@
 add_test(NAME module_name
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/module_name_test.cmake)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME package_readme
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_readme_test.sh ${PROJECT_SOURCE_DIR})
 add_test(NAME loading_check
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/loading_check_test.py ${PROJECT_SOURCE_DIR}/docs/loading.md)
 

@@ -4,7 +4,9 @@
 # PREFIX/lib/pd-externals/quorfel, and in PD_LIB_DIR/quorfel whatever the
 # prefix; there, the module under every name the package gives this platform
 # and precision, found first by this platform's hosts as docs/loading.md
-# says, beside the help patch, the users' README, CHANGELOG and LICENSE.
+# says, beside the help patch, the users' README (for Linux alone),
+# CHANGELOG and LICENSE; and that its last line says where that is and
+# whether hosts look there.
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR FLOATSIZE
 set -euo pipefail
 src=$1 build=$2 floatsize=$3
@@ -25,6 +27,7 @@ expect_folder() { # folder build module module_name...
   cmp "$src/LICENSE" "$folder/LICENSE"
   cmp "$build/README.md" "$folder/README.md"
   bash "$src/tests/readme_files_check.sh" "$folder"
+  bash "$src/tests/readme_systems_check.sh" "$folder/README.md" Linux
 }
 
 case $(uname -m) in
@@ -41,8 +44,16 @@ DESTDIR="$tmp/root" cmake --install "$build" >/dev/null
 folder=$tmp/root$prefix/lib/pd-externals/quorfel
 expect_folder "$folder" "$build" "$build/$module" "${names[@]}"
 /usr/bin/python3 "$src/tests/loading_check.py" "$src/docs/loading.md" "$folder" "Linux-$cpu-$floatsize"
-cmake --install "$build" --prefix "$tmp/home/.local" >/dev/null
+said=$(HOME=$tmp/home cmake --install "$build" --prefix "$tmp/home/.local" | tail -n 1)
 expect_folder "$tmp/home/.local/lib/pd-externals/quorfel" "$build" "$build/$module" "${names[@]}"
+# Its last line says where the folder went, that hosts look there only when
+# told, and how to tell them.
+expect_said() { # what_was_said what_it_should_say
+  [[ $1 == *"$2"* ]] || { echo "install said: $1"; echo "not: $2"; exit 1; }
+}
+expect_said "$said" "-- quorfel: installed in $tmp/home/.local/lib/pd-externals/quorfel. Hosts look in $tmp/home/.local/lib/pd-externals only when told: add it to the host's search path"
+expect_said "$said" "-path $tmp/home/.local/lib/pd-externals"
+expect_said "$said" "($tmp/home/.local/lib/pd/extra, $tmp/home/pd-externals, /usr/local/lib/pd-externals)"
 
 # A build folder configured before PD_LIB_DIR lost its default holds that
 # default, which gives way to the prefix as the default did.
@@ -52,10 +63,12 @@ cmake --build "$tmp/build" --target quorfel >/dev/null
 cmake --install "$tmp/build" >/dev/null
 expect_folder "$tmp/configured/lib/pd-externals/quorfel" "$tmp/build" "$tmp/build/$module" "${names[@]}"
 
-# PD_LIB_DIR wins over any prefix.
-cmake -S "$src" -B "$tmp/build" -DPD_LIB_DIR="$tmp/externals" -DPD_EXTENSION=linux-amd64-"$floatsize".so >/dev/null
+# PD_LIB_DIR wins over any prefix; a folder where hosts look is named so.
+externals=$tmp/home/.local/lib/pd/extra
+cmake -S "$src" -B "$tmp/build" -DPD_LIB_DIR="$externals" -DPD_EXTENSION=linux-amd64-"$floatsize".so >/dev/null
 cmake --build "$tmp/build" --target quorfel >/dev/null
-cmake --install "$tmp/build" --prefix "$tmp/elsewhere" >/dev/null
-expect_folder "$tmp/externals/quorfel" "$tmp/build" "$tmp/build/quorfel.linux-amd64-$floatsize.so" "quorfel.linux-amd64-$floatsize.so"
+said=$(HOME=$tmp/home cmake --install "$tmp/build" --prefix "$tmp/elsewhere" | tail -n 1)
+expect_folder "$externals/quorfel" "$tmp/build" "$tmp/build/quorfel.linux-amd64-$floatsize.so" "quorfel.linux-amd64-$floatsize.so"
 [ ! -e "$tmp/elsewhere" ] || { echo "PD_LIB_DIR given, yet the install wrote to the prefix: $(find "$tmp/elsewhere")"; exit 1; }
+expect_said "$said" "-- quorfel: installed in $externals/quorfel, where hosts look for objects"
 echo "install: ok"

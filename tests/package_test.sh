@@ -7,9 +7,10 @@
 # own CPU and float size first (tests/loading_check.py), that the Linux
 # ones need no newer glibc than 2.17 and the Windows ones import from the
 # host library of their precision; the users' README, with the project's
-# version and a table of the module files of that archive alone, CHANGELOG,
-# help patch and LICENSE beside them; the Sources archive, which unpacked
-# over any binary archive replaces none of its files.
+# version, a table of the module files of that archive alone and the steps
+# of its systems alone, CHANGELOG, help patch and LICENSE beside them; the
+# Sources archive, which unpacked over any binary archive replaces none of
+# its files.
 # Usage: package_test.sh DIST_DIR [PLATFORM...]   (default: all that
 #        scripts/package can build here)
 set -uo pipefail
@@ -100,6 +101,9 @@ for dek in "${archives[@]}" "$sources"; do
   binaries+=("$dek:$out")
   [ "$(head -n 1 "$folder/README.md")" = "# quorfel $version" ] || fail "$dek: README.md is not the users' README of $version"
   bash "$here/readme_files_check.sh" "$folder" || fail "$dek: the users' README lists other files than it holds"
+  # shellcheck disable=SC2046
+  bash "$here/readme_systems_check.sh" "$folder/README.md" $(archive_tags "$dek" | cut -d- -f1 | sort -u) ||
+    fail "$dek: the users' README is not for its systems alone"
   for f in quorfel-help.pd CHANGELOG.md LICENSE; do
     cmp -s "$root/$f" "$folder/$f" || fail "$dek: quorfel/$f differs from $f"
   done
