@@ -12,15 +12,21 @@
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
-#include "quorfel_float.h"
+#include "quorfel_float_layout.h"
+#include "quorfel_inline.h"
 
 namespace quorfel {
 namespace detail {
 
+// The 0x (0X) of a number's text is its head, after the sign: zeros that
+// pad the field go after it.
+constexpr uint8_t hex_head_length = 2;
+QUORFEL_ALWAYS_INLINE uint16_t hex_head(bool upper) { return (uint16_t)('0' | (upper ? 'X' : 'x') << 8); }
+
 // The fraction of a double has 13 hex digits.
 constexpr unsigned fraction_nibbles = 13;
 
-// Writes the text after the sign for a finite value of these bits.
+// Writes the text after the head for a finite value of these bits.
 inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, bool has_precision,
                       uint64_t precision)
 {
@@ -48,8 +54,6 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
         }
     }
     const char *hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    t.put('0');
-    t.put(upper ? 'X' : 'x');
     t.put(hex[lead]);
     uint64_t zeros = has_precision && precision > nibbles ? precision - nibbles : 0;
     if (shows_point(nibbles + zeros, hash))
