@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "quorfel_digits.h"
+#include "quorfel_directive.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
 #include "quorfel_inline.h"
@@ -187,15 +188,26 @@ struct digits64
     QUORFEL_ALWAYS_INLINE int exponent() const { return first; }
     QUORFEL_ALWAYS_INLINE bool carried() const { return carry; }
 
+    // Most digits end in something other than zero; a run of zeros goes
+    // by pairs, in 32 bits where they fit, as the usual ones do.
     QUORFEL_ALWAYS_INLINE int64_t last_nonzero() const
     {
+        if (n % 10 != 0)
+            return low;
         if (n == 0)
             return first;
-        int64_t position = low;
-        uint64_t v = n;
-        for (; v % 10 == 0; v /= 10)
-            ++position;
-        return position;
+        if (n >> 32 == 0)
+            return low + 1 + zeros_after_one(((uint32_t)n) / 10);
+        return low + 1 + zeros_after_one(n / 10);
+    }
+
+    template <class Unsigned>
+    static QUORFEL_ALWAYS_INLINE int zeros_after_one(Unsigned v)
+    {
+        int zeros = 0;
+        for (; v % 100 == 0; v /= 100)
+            zeros += 2;
+        return zeros + (v % 10 == 0);
     }
 
     // All the digits held from `high` on go down in one piece, and the
@@ -276,63 +288,73 @@ QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsign
 // The text of %e and %E; see exact_float.  Its usual path takes up to nine
 // digits.
 template <bool usual>
-QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char letter, bool hash, uint64_t precision)
+QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // A whole part of p + 2 digits must fit in 64 bits.
     if (QUORFEL_RARELY(precision > (usual ? 8 : 17)))
-        return usual ? exponential_text<false>(at, value, letter, hash, precision) : 0;
+        return usual ? exponential_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
     if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return exponential_text<false>(at, value, letter, hash, precision);
+        return exponential_text<false>(at, value, conv, hash, precision);
     digits64 d;
     if (!round_significant(at, m, e, (unsigned)precision, d))
         return 0;
-    exponential_layout(d, precision, hash, letter);
+    char letter = letter_of(conv).exponent;
+    if (hash)
+        exponential_layout(d, precision, true, letter);
+    else
+        exponential_layout(d, precision, false, letter);
     return (size_t)(d.at - at);
 }
 
 // The text of %g and %G; see exact_float.  Its usual path takes up to nine
 // digits.
 template <bool usual>
-QUORFEL_NOINLINE size_t general_text(char *at, double value, char letter, bool hash, uint64_t precision)
+QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // p + 2 significant digits must fit in 64 bits.
     if (QUORFEL_RARELY(precision > (usual ? 9 : 18)))
-        return usual ? general_text<false>(at, value, letter, hash, precision) : 0;
+        return usual ? general_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
     if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return general_text<false>(at, value, letter, hash, precision);
+        return general_text<false>(at, value, conv, hash, precision);
     uint64_t significant = general_significant(precision);
     digits64 d;
     if (!round_significant(at, m, e, (unsigned)significant - 1, d))
         return 0;
-    general_layout(d, significant, hash, letter);
+    // With '#' known, the layout keeps neither the flag nor what it decides.
+    char letter = letter_of(conv).exponent;
+    if (hash)
+        general_layout(d, significant, true, letter);
+    else
+        general_layout(d, significant, false, letter);
     return (size_t)(d.at - at);
 }
 
 // Writes the text of one e E f F g G conversion of `value` at `at`, which
 // has room for exact_float_size bytes, without its sign or padding, and
 // returns it with the sign.  Declines (a length of 0) what it cannot do
-// exactly, which the careful conversion then does.  `form` is the
-// conversion's letter in either case, `sign` is '+', ' ' or 0 for a value
-// that is not negative, `precision` the one in force.
-QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char form, bool upper, char sign, bool hash,
+// exactly, which the careful conversion then does.  `sign` is '+', ' ' or
+// 0 for a value that is not negative, `precision` the one in force.  The
+// case of the exponent's letter is looked up in the conversions, out of
+// the caller's way.
+QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, char sign, bool hash,
                                              uint64_t precision)
 {
-    char lower = (char)(form | 0x20);
+    char lower = (char)(conv | 0x20);
     size_t length = 0; // %a is the careful conversion's
     if (lower == 'f')
         length = fixed_text<true>(at, value, hash, precision);
     else if (lower == 'e')
-        length = exponential_text<true>(at, value, exponent_letter(upper), hash, precision);
+        length = exponential_text<true>(at, value, conv, hash, precision);
     else if (lower == 'g')
-        length = general_text<true>(at, value, exponent_letter(upper), hash, precision);
+        length = general_text<true>(at, value, conv, hash, precision);
     // Worked out here rather than in the conversions, which then keep
     // neither the sign nor the value's bits across their work.
     return float_text{length, sign_byte(bits_of(value), sign), 0, 0};

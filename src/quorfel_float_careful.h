@@ -24,10 +24,10 @@ namespace detail {
 // Writes the text of one floating conversion of `value` at `at`, at most
 // `room` bytes and a zero after them, and returns its whole length and its
 // head: `sign`, the sign byte the caller worked out for the value, and for
-// a number in %a its 0x.  `upper` is the letter's case.
-QUORFEL_NOINLINE float_text careful_float(char *at, size_t room, const directive &d, bool upper, char sign,
-                                          double value)
+// a number in %a its 0x.
+QUORFEL_NOINLINE float_text careful_float(char *at, size_t room, const directive &d, char sign, double value)
 {
+    bool upper = letter_of(d.letter).upper;
     clipped_text t(at, room);
     float_text text{0, sign, 0, 0};
     uint64_t m;
@@ -39,7 +39,7 @@ QUORFEL_NOINLINE float_text careful_float(char *at, size_t room, const directive
         text.prefix_length = hex_head_length;
         hex_float(t, bits_of(value), upper, d.hash, d.has_precision, d.precision);
     } else {
-        big_decimal_float(t, m, e, d.letter, exponent_letter(upper), d.hash, d.has_precision ? d.precision : 6);
+        big_decimal_float(t, m, e, d.letter, letter_of(d.letter).exponent, d.hash, d.has_precision ? d.precision : 6);
     }
     text.length = t.length();
     at[t.written()] = '\0';

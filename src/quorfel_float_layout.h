@@ -34,9 +34,6 @@ QUORFEL_ALWAYS_INLINE bool shows_point(uint64_t decimals, bool hash) { return de
 // %g's precision counts significant digits, at least one.
 QUORFEL_ALWAYS_INLINE uint64_t general_significant(uint64_t precision) { return precision == 0 ? 1 : precision; }
 
-// The letter of the exponent of e and g.
-QUORFEL_ALWAYS_INLINE char exponent_letter(bool upper) { return upper ? 'E' : 'e'; }
-
 // The exponent of e and g is its letter, its sign and at least two digits.
 constexpr char exponent_sign(int exponent) { return exponent < 0 ? '-' : '+'; }
 
@@ -143,7 +140,7 @@ QUORFEL_ALWAYS_INLINE void general_layout(Digits &d, uint64_t significant, bool 
     int exponent = d.exponent();
     general_form form = general(exponent, significant, hash, d.carried());
     uint64_t decimals = form.decimals;
-    if (!hash) {
+    if (!hash && decimals > 0) {
         // The decimals up to the last digit that is not zero, counted from
         // the point: after the units, or after the first digit.
         int64_t held = (form.plain ? 0 : exponent) - d.last_nonzero();

@@ -236,25 +236,26 @@ QUORFEL_ALWAYS_INLINE void float_head(field &f, const float_text &text)
 // The floating text, from the exact conversion into scratch or, for what it
 // declines, from the careful one in place at `at` (at most `room` bytes);
 // the quick writer has no place to give (`at` null), and then leaves such a
-// conversion to the careful writer by returning false.  `upper` is the
-// case of the letter.
-QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, bool upper, double value, char *scratch,
-                                      char *at, size_t room)
+// conversion to the careful writer by returning false.
+QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
+                                      size_t room)
 {
-    float_text text = exact_float(scratch, value, d.letter, upper, positive_sign(d), d.hash,
+    float_text text = exact_float(scratch, value, d.letter, positive_sign(d), d.hash,
                                   d.has_precision ? d.precision : 6);
     f.body = scratch;
+    f.head = (uint32_t)(unsigned char)text.sign;
+    f.head_len = text.sign != 0;
     // Infinities and NaN are padded with spaces; the exact conversion
     // declines them.
     bool finite = true;
     if (text.length == 0) {
         if (!at)
             return false;
-        text = careful_float(at, room, d, upper, text.sign, value);
+        text = careful_float(at, room, d, text.sign, value);
         f.body = at;
         finite = isfinite(value);
+        float_head(f, text);
     }
-    float_head(f, text);
     f.body_len = text.length;
     pad(f, d, kind::real, finite);
     return true;
@@ -317,7 +318,7 @@ QUORFEL_ALWAYS_INLINE void wide_integer_field(field &f, const directive &d, cons
     whole.has_precision = true;
     whole.plus = l.is_signed && d.plus;
     whole.space = l.is_signed && d.space;
-    real_field(f, whole, false, arg.real, scratch, at, room);
+    real_field(f, whole, arg.real, scratch, at, room);
     integer_shape(f, d, l, true, f.body_len);
 }
 
@@ -351,8 +352,8 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
         byte_field(f, d, kind::character, (char)(unsigned char)low, scratch);
     } else if (!n.finite) {
         directive words = d;
-        words.letter = 'f';
-        real_field(f, words, l.upper, arg.real, scratch, at, room);
+        words.letter = l.upper ? 'F' : 'f';
+        real_field(f, words, arg.real, scratch, at, room);
     } else if (l.what == kind::text) {
         uint64_t length = wide_decimal_text(arg, n, scratch, at, room), limit = text_limit(d);
         text_field(f, d, at, length < limit ? length : limit);
@@ -398,7 +399,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         text_field(f, d, decimal_text(arg.integer, scratch));
         return true;
     default:
-        return real_field(f, d, l.upper, arg.real, scratch, at, room);
+        return real_field(f, d, arg.real, scratch, at, room);
     }
 }
 
