@@ -136,6 +136,8 @@ inline bool round_limbs(decimal_limbs &b, int64_t decimals)
 // 9 * (r - i) to 9 * (r - i) + 8.
 struct limb_digits
 {
+    using position = int64_t;
+
     clipped_text &t;
     const decimal_limbs &b;
     bool carry;
@@ -198,10 +200,9 @@ struct limb_digits
 };
 
 // The text of e E f F g G after the sign, for a finite value m * 2^e.
-inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char form, char letter, bool hash,
-                              uint64_t precision)
+inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, bool hash, uint64_t precision)
 {
-    char lower = (char)(form | 0x20);
+    char lower = (char)(conv | 0x20);
     uint64_t significant = general_significant(precision);
     uint64_t after_first = lower == 'e' ? precision : significant - 1;
     // The decimal exponent is this or one more; the decimals that matter
@@ -221,9 +222,9 @@ inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char form, cha
     int64_t decimals = (int64_t)(after_first < (uint64_t)INT32_MAX ? after_first : INT32_MAX) - b.exponent();
     limb_digits d{t, b, round_limbs(b, decimals)};
     if (lower == 'e')
-        exponential_layout(d, precision, hash, letter);
+        exponential_layout(d, precision, hash, conv);
     else
-        general_layout(d, significant, hash, letter);
+        general_layout(d, significant, hash, conv);
 }
 
 } // namespace detail

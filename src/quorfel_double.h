@@ -40,10 +40,12 @@ QUORFEL_ALWAYS_INLINE bool split(double value, uint64_t &m, int &e)
     return true;
 }
 
-// floor(log10(2^b)) for |b| below 1650.
+// floor(log10(2^b)) for |b| below 1650: 78913 / 2^18 is just above
+// log10(2), and 500 * 2^18 makes every product positive before the shift,
+// which then floors.
 QUORFEL_ALWAYS_INLINE int floor_log10_pow2(int b)
 {
-    return b >= 0 ? b * 78913 >> 18 : -((-b * 78913 + (1 << 18) - 1) >> 18);
+    return (int)((unsigned)(b * 78913 + 500 * (1 << 18)) >> 18) - 500;
 }
 
 // The binary exponent of the first bit of m * 2^e (m > 0): 2^top <= value < 2^(top + 1).

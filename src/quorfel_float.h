@@ -11,8 +11,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <type_traits>
+
 #include "quorfel_digits.h"
-#include "quorfel_directive.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
 #include "quorfel_inline.h"
@@ -145,19 +146,21 @@ inline scaled drop_digit(const scaled &x)
 
 // The p + 1 significant digits of m * 2^e (m > 0) rounded, the decimal
 // exponent of the first, and whether rounding carried into it; false when
-// outside what scale_up and scale_down do.
-inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
-                               bool &carried)
+// outside what scale_up and scale_down do.  The usual values with up to
+// nine digits are within both ranges checked here.
+template <bool usual>
+QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
+                                              bool &carried)
 {
     int top = top_bit_exponent(m, e);
     // Past these the power of ten has no 64-bit form, or the value none.
-    if (top < -70 || top > 63)
+    if (!usual && (top < -70 || top > 63))
         return false;
     // The exponent is this or one more; a whole part of p + 2 digits tells.
     int k = floor_log10_pow2(top);
     int t = (int)p - k;
     scaled x;
-    if (t > 19 || t < -19 || !(t >= 0 ? scale_up(m, e, (unsigned)t, x) : scale_down(m, e, (unsigned)-t, x)))
+    if ((!usual && (t > 19 || t < -19)) || !(t >= 0 ? scale_up(m, e, (unsigned)t, x) : scale_down(m, e, (unsigned)-t, x)))
         return false;
     if (x.whole >= powers_of_ten[p + 1]) {
         x = drop_digit(x);
@@ -175,52 +178,56 @@ inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, 
 }
 
 // The 64-bit digits as a source for the layout (quorfel_float_layout.h):
-// `n`, whose last digit is at position `low` and whose first is at
-// `first`.  They are rounded where the layout's text ends, or further on
-// for %g, which trims them: the layout asks for no position below `low`.
-struct digits64
+// the `count` digits of `n` (zeros in front where it has fewer), the first
+// at position `first`.  They are rounded where the layout's text ends, or
+// further on for %g, which trims them: the layout asks for no position
+// below the last.
+// The usual paths of e and g hold at most nine digits, in 32 bits.
+template <class Digits>
+struct digits_in
 {
+    // The 64-bit digits' positions are a few dozen; in int the compiler
+    // folds what the layout works out from them.
+    using position = int;
+
     char *at; // where the text goes on
-    uint64_t n;
-    int low, first;
+    Digits n;
+    int count, first, last; // last: the position of the last digit
     bool carry;
 
     QUORFEL_ALWAYS_INLINE int exponent() const { return first; }
+    QUORFEL_ALWAYS_INLINE int low() const { return last; }
     QUORFEL_ALWAYS_INLINE bool carried() const { return carry; }
 
-    // Most digits end in something other than zero; a run of zeros goes
-    // by pairs, in 32 bits where they fit, as the usual ones do.
-    QUORFEL_ALWAYS_INLINE int64_t last_nonzero() const
+    // Most digits end in something other than zero.  Each zero that ends
+    // n takes a factor of two, so there are no more of them than binary
+    // zeros end it: the most that can be is tried first.
+    QUORFEL_ALWAYS_INLINE int last_nonzero() const
     {
-        if (n % 10 != 0)
-            return low;
+        if (!QUORFEL_RARELY(n % 10 == 0))
+            return low();
         if (n == 0)
             return first;
-        if (n >> 32 == 0)
-            return low + 1 + zeros_after_one(((uint32_t)n) / 10);
-        return low + 1 + zeros_after_one(n / 10);
-    }
-
-    template <class Unsigned>
-    static QUORFEL_ALWAYS_INLINE int zeros_after_one(Unsigned v)
-    {
-        int zeros = 0;
-        for (; v % 100 == 0; v /= 100)
-            zeros += 2;
-        return zeros + (v % 10 == 0);
+        constexpr unsigned most = sizeof n > 4 ? 19 : 9; // as many as a power in Digits has
+        unsigned zeros = (unsigned)__builtin_ctzll(n);
+        zeros = zeros < most ? zeros : most;
+        while (n % (Digits)powers_of_ten[zeros] != 0)
+            --zeros;
+        return low() + (int)zeros;
     }
 
     // All the digits held from `high` on go down in one piece, and the
     // decimals then move one byte on, in three words, which costs less
     // than dividing by a power of ten; the text ends at `shown_low`, and
     // up to 24 bytes after the point change.
-    QUORFEL_ALWAYS_INLINE void put(int64_t high, int64_t shown_low, int64_t point, bool show)
+    QUORFEL_ALWAYS_INLINE void put(int high, int shown_low, int point, bool show)
     {
-        unsigned length = (unsigned)(high - low + 1);
+        // high - low() + 1, as the compiler may fold it where high is first.
+        unsigned length = (unsigned)(high - first + count);
         store_decimal64(at, n, length);
         if (show) {
             // At most 21 decimals, in three words.
-            char *fraction = at + length - (unsigned)(point - low);
+            char *fraction = at + length - (unsigned)(point - last);
             uint64_t first_word, second_word, third_word;
             memcpy(&first_word, fraction, 8);
             memcpy(&second_word, fraction + 8, 8);
@@ -266,7 +273,8 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
         return 0;
     if (usual && QUORFEL_RARELY(n >= 1000000000u))
         return fixed_text<false>(at, value, hash, precision);
-    digits64 d{at, n, -p, (int)decimal_length64(n) - 1 - p, false};
+    int count = (int)decimal_length64(n);
+    digits_in<uint64_t> d{at, n, count, count - 1 - p, -p, false};
     fixed_layout(d, (uint64_t)p, hash);
     return (size_t)(d.at - at);
 }
@@ -274,16 +282,23 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
 // The p + 1 significant digits of m * 2^e (0 for zero) as a source, the
 // decimal exponent of the first and whether rounding carried into it;
 // false where significant_digits declines.  For %e and %g.
-QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsigned p, digits64 &d)
+template <bool usual, class Digits>
+QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsigned p, digits_in<Digits> &d)
 {
-    d = digits64{at, 0, -(int)p, 0, false};
+    d = digits_in<Digits>{at, 0, (int)p + 1, 0, -(int)p, false};
     if (m == 0)
         return true;
-    if (!significant_digits(m, e, p, d.n, d.first, d.carry))
+    uint64_t n;
+    if (!significant_digits<usual>(m, e, p, n, d.first, d.carry))
         return false;
-    d.low = d.first - (int)p;
+    d.n = (Digits)n;
+    d.last = d.first - (int)p;
     return true;
 }
+
+// The digits of the usual paths of e and g, and of the others.
+template <bool usual>
+using significant_digits_in = digits_in<typename std::conditional<usual, uint32_t, uint64_t>::type>;
 
 // The text of %e and %E; see exact_float.  Its usual path takes up to nine
 // digits.
@@ -299,14 +314,13 @@ QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool
         return 0;
     if (usual && QUORFEL_RARELY(!usual_value(m, e)))
         return exponential_text<false>(at, value, conv, hash, precision);
-    digits64 d;
-    if (!round_significant(at, m, e, (unsigned)precision, d))
+    significant_digits_in<usual> d;
+    if (!round_significant<usual>(at, m, e, (unsigned)precision, d))
         return 0;
-    char letter = letter_of(conv).exponent;
     if (hash)
-        exponential_layout(d, precision, true, letter);
+        exponential_layout(d, precision, true, conv);
     else
-        exponential_layout(d, precision, false, letter);
+        exponential_layout(d, precision, false, conv);
     return (size_t)(d.at - at);
 }
 
@@ -325,15 +339,14 @@ QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool has
     if (usual && QUORFEL_RARELY(!usual_value(m, e)))
         return general_text<false>(at, value, conv, hash, precision);
     uint64_t significant = general_significant(precision);
-    digits64 d;
-    if (!round_significant(at, m, e, (unsigned)significant - 1, d))
+    significant_digits_in<usual> d;
+    if (!round_significant<usual>(at, m, e, (unsigned)significant - 1, d))
         return 0;
     // With '#' known, the layout keeps neither the flag nor what it decides.
-    char letter = letter_of(conv).exponent;
     if (hash)
-        general_layout(d, significant, true, letter);
+        general_layout(d, significant, true, conv);
     else
-        general_layout(d, significant, false, letter);
+        general_layout(d, significant, false, conv);
     return (size_t)(d.at - at);
 }
 

@@ -39,7 +39,7 @@ QUORFEL_NOINLINE float_text careful_float(char *at, size_t room, const directive
         text.prefix_length = hex_head_length;
         hex_float(t, bits_of(value), upper, d.hash, d.has_precision, d.precision);
     } else {
-        big_decimal_float(t, m, e, d.letter, letter_of(d.letter).exponent, d.hash, d.has_precision ? d.precision : 6);
+        big_decimal_float(t, m, e, d.letter, d.hash, d.has_precision ? d.precision : 6);
     }
     text.length = t.length();
     at[t.written()] = '\0';

@@ -4,9 +4,11 @@
 // digits already rounded, in its own way (64-bit digits in
 // quorfel_float.h, base-10^9 limbs in quorfel_big_decimal.h), and offers:
 //
+//   position             the type of a position: wide enough for the
+//                        longest precision the source takes
 //   int exponent()       the decimal exponent of the first digit (0 for zero)
 //   bool carried()       whether rounding carried into a new first digit
-//   int64_t last_nonzero()  the position of the last digit that is not zero
+//   position last_nonzero()  the position of the last digit that is not zero
 //                        (the first digit's for zero)
 //   void put(high, low, point, show)  the digits at positions high down to
 //                        low (position k counts 10^k; low <= point <= high),
@@ -23,6 +25,7 @@
 #include <string.h>
 
 #include "quorfel_digits.h"
+#include "quorfel_directive.h"
 #include "quorfel_inline.h"
 
 namespace quorfel {
@@ -97,17 +100,20 @@ QUORFEL_ALWAYS_INLINE char sign_byte(uint64_t bits, char sign) { return bits >> 
 template <class Digits>
 QUORFEL_ALWAYS_INLINE void fixed_layout(Digits &d, uint64_t decimals, bool hash)
 {
+    using position = typename Digits::position;
     int exponent = d.exponent();
-    d.put(exponent > 0 ? exponent : 0, -(int64_t)decimals, 0, shows_point(decimals, hash));
+    d.put(exponent > 0 ? exponent : 0, -(position)decimals, 0, shows_point(decimals, hash));
 }
 
-// The e form: the first digit, the point and `decimals` digits, the exponent.
+// The e form: the first digit, the point and `decimals` digits, the
+// exponent, its letter in the case of the conversion `conv`.
 template <class Digits>
-QUORFEL_ALWAYS_INLINE void exponential_layout(Digits &d, uint64_t decimals, bool hash, char letter)
+QUORFEL_ALWAYS_INLINE void exponential_layout(Digits &d, uint64_t decimals, bool hash, char conv)
 {
+    using position = typename Digits::position;
     int exponent = d.exponent();
-    d.put(exponent, exponent - (int64_t)decimals, exponent, shows_point(decimals, hash));
-    d.put_exponent(exponent, letter);
+    d.put(exponent, exponent - (position)decimals, exponent, shows_point(decimals, hash));
+    d.put_exponent(exponent, letter_of(conv).exponent);
 }
 
 // %g's form once its digits are rounded to `significant` of them with the
@@ -124,8 +130,9 @@ struct general_form
 
 QUORFEL_ALWAYS_INLINE general_form general(int exponent, uint64_t significant, bool hash, bool carried)
 {
-    bool plain = exponent >= -4 && (exponent < 0 || (uint64_t)exponent < significant);
-    uint64_t decimals = plain ? significant - 1 - (uint64_t)(int64_t)exponent : significant - 1;
+    // -4 <= exponent < significant, in one unsigned comparison.
+    bool plain = (uint64_t)((int64_t)exponent + 4) < significant + 4;
+    uint64_t decimals = significant - 1 - (plain ? (uint64_t)(int64_t)exponent : 0);
     if (hash && carried && exponent >= 0 && (uint64_t)exponent == significant)
         decimals = 0;
     return general_form{plain, decimals};
@@ -135,22 +142,23 @@ QUORFEL_ALWAYS_INLINE general_form general(int exponent, uint64_t significant, b
 // without '#' the zeros that end them go, as a smaller count of decimals,
 // so that the point goes with them when none are left.
 template <class Digits>
-QUORFEL_ALWAYS_INLINE void general_layout(Digits &d, uint64_t significant, bool hash, char letter)
+QUORFEL_ALWAYS_INLINE void general_layout(Digits &d, uint64_t significant, bool hash, char conv)
 {
     int exponent = d.exponent();
     general_form form = general(exponent, significant, hash, d.carried());
     uint64_t decimals = form.decimals;
-    if (!hash && decimals > 0) {
+    if (!hash) {
         // The decimals up to the last digit that is not zero, counted from
         // the point: after the units, or after the first digit.
-        int64_t held = (form.plain ? 0 : exponent) - d.last_nonzero();
-        uint64_t present = held > 0 ? (uint64_t)held : 0;
-        decimals = present < decimals ? present : decimals;
+        using position = typename Digits::position;
+        position held = (form.plain ? 0 : exponent) - d.last_nonzero();
+        if (held < (position)decimals)
+            decimals = held > 0 ? (uint64_t)held : 0;
     }
     if (form.plain)
         fixed_layout(d, decimals, hash);
     else
-        exponential_layout(d, decimals, hash, letter);
+        exponential_layout(d, decimals, hash, conv);
 }
 
 } // namespace detail
