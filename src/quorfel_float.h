@@ -11,8 +11,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <type_traits>
-
 #include "quorfel_digits.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
@@ -298,7 +296,19 @@ QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsign
 
 // The digits of the usual paths of e and g, and of the others.
 template <bool usual>
-using significant_digits_in = digits_in<typename std::conditional<usual, uint32_t, uint64_t>::type>;
+struct significant_type
+{
+    using type = uint64_t;
+};
+
+template <>
+struct significant_type<true>
+{
+    using type = uint32_t;
+};
+
+template <bool usual>
+using significant_digits_in = digits_in<typename significant_type<usual>::type>;
 
 // The text of %e and %E; see exact_float.  Its usual path takes up to nine
 // digits.

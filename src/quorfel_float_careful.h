@@ -1,7 +1,7 @@
 // The floating text of what the exact conversion (quorfel_float.h)
 // declines: NaN and the infinities, %a, and e, f and g texts whose digits
 // do not fit 64 bits.  Written in place, as far as the room allows, with its
-// whole length given: a step of the layout (quorfel_layout.h), which pads
+// whole length given: a step of the floating field (quorfel_field.h), which pads
 // this text as it pads every field.  Kept out of line, so that the exact
 // conversion's usual path carries neither its code nor its frame.
 #ifndef QUORFEL_FLOAT_CAREFUL_H
