@@ -55,14 +55,16 @@ inline uint64_t low_64_bits(const integer_part &p)
     return p.negative ? 0 - magnitude : magnitude;
 }
 
-// The low 32 bits of the integer part of a number beyond the signed 32-bit
-// range, as a signed value; 0 for NaN and the infinities.  Out of line, so
-// that the usual number does not carry it.
-QUORFEL_NOINLINE int32_t low_32_bits_beyond(double v)
+// Its low 32 bits as a signed value; 0 for NaN and the infinities.
+inline int32_t low_32_bits(const integer_part &p)
 {
-    uint32_t low = (uint32_t)low_64_bits(integer_part_of(v));
+    uint32_t low = (uint32_t)low_64_bits(p);
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
+
+// The same of a number beyond the signed 32-bit range.  Out of line, so
+// that the usual number does not carry it.
+QUORFEL_NOINLINE int32_t low_32_bits_beyond(double v) { return low_32_bits(integer_part_of(v)); }
 
 // The digits of a number's integer part beyond 32 bits, for the careful
 // way alone: they are written at `at`, where the careful writer finds them
@@ -94,10 +96,20 @@ QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const lette
         ndigits = l.base == 10 ? decimal_length64(n.m) : (bits + shift - 1) / shift;
     }
     uint64_t shown = ndigits < room + 1 ? ndigits : room + 1;
-    if (l.base == 10 && ndigits != 0) {
+    if (l.base == 10 && ndigits != 0 && ndigits + 7 <= room) {
+        store_decimal64(at, n.m, (unsigned)ndigits); // and up to seven bytes after them
+    } else if (l.base == 10 && ndigits != 0) {
         char digits[digits_size];
         store_decimal64(digits, n.m, (unsigned)ndigits);
         memcpy(at, digits, (size_t)shown);
+    } else if (l.base == 16 && n.e == 0 && ndigits + 7 <= room) {
+        // Up to 16 digits: those above the low 32 bits, then their eight.
+        if (ndigits > 8) {
+            store_hex(at, (uint32_t)(n.m >> 32), (unsigned)ndigits - 8, l.upper);
+            store_hex(at + ndigits - 8, (uint32_t)n.m, 8, l.upper);
+        } else {
+            store_hex(at, (uint32_t)n.m, (unsigned)ndigits, l.upper);
+        }
     } else if (l.base != 10) {
         write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, (unsigned)__builtin_ctz(l.base), l.upper);
     }
@@ -150,9 +162,8 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
                             char *scratch, char *at, size_t room)
 {
     integer_part n = integer_part_of(arg.real);
-    int32_t low = low_32_bits_beyond(arg.real);
     if (l.what == kind::character) {
-        byte_field(f, d, kind::character, (char)(unsigned char)low, scratch);
+        byte_field(f, d, kind::character, (char)(unsigned char)low_32_bits(n), scratch);
     } else if (!n.finite) {
         directive words = d;
         words.letter = l.upper ? 'F' : 'f';
@@ -161,7 +172,7 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
         uint64_t length = wide_decimal_text(arg, n, scratch, at, room), limit = text_limit(d);
         text_field(f, d, at, length < limit ? length : limit);
     } else if (d.h_count != 0) {
-        integer_field(f, d, l, low);
+        integer_field(f, d, l, low_32_bits(n));
     } else {
         wide_integer_field(f, d, l, arg, n, scratch, at, room);
     }
