@@ -34,7 +34,7 @@ constexpr int32_t beyond_32_mark = -2147483647 - 1;
 // Whether a number's integer part, truncated toward zero, lies in the signed
 // 32-bit range (NaN does not).  Such a number is the usual case, and its
 // low 32 bits are all of it.
-inline bool integer_part_fits_32(double v)
+QUORFEL_ALWAYS_INLINE bool integer_part_fits_32(double v)
 {
     return v > -2147483649.0 && v < 2147483648.0;
 }

@@ -20,6 +20,7 @@
 #include "quorfel_inline.h"
 #include "quorfel_layout.h"
 #include "quorfel_sink.h"
+#include "quorfel_wide_integer.h"
 #include "quorfel_writers.h"
 
 namespace quorfel {
@@ -46,7 +47,16 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             d = read;
             return next;
         });
+        // What the quick way hands on for a number beyond 32 bits is mostly
+        // an integer that the quick writer may store after all.
         field f;
+        if (QUORFEL_RARELY(arg.integer == beyond_32_mark) &&
+            quick_beyond_32_field(f, d, letter_of(d.letter), arg.real, scratch) &&
+            f.total() + quick_slack <= out.room()) {
+            out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
+            continue;
+        }
+        f = field();
         shape(f, d, arg, scratch, out.cursor(), out.room());
         place_field(out, f);
     }

@@ -66,22 +66,50 @@ inline int32_t low_32_bits(const integer_part &p)
 // that the usual number does not carry it.
 QUORFEL_NOINLINE int32_t low_32_bits_beyond(double v) { return low_32_bits(integer_part_of(v)); }
 
+// Writes the decimal or hex digits of u at `at` (up to seven bytes after
+// them change) and returns how many there are: the hex ones above the low
+// 32 bits, then those eight.
+QUORFEL_ALWAYS_INLINE unsigned write_digits_64(char *at, uint64_t u, const letter_info &l)
+{
+    if (l.base == 10) {
+        unsigned n = decimal_length64(u);
+        store_decimal64(at, u, n);
+        return n;
+    }
+    unsigned n = (67 - (unsigned)__builtin_clzll(u | 1)) / 4;
+    if (n > 8) {
+        store_hex(at, (uint32_t)(u >> 32), n - 8, l.upper);
+        store_hex(at + n - 8, (uint32_t)u, 8, l.upper);
+    } else {
+        store_hex(at, (uint32_t)u, n, l.upper);
+    }
+    return n;
+}
+
+// What an integer conversion shows of such a number: a negative number
+// under an unsigned conversion becomes its pattern in 64 bits, and a
+// magnitude below 2^64 has its exponent taken into m.
+QUORFEL_ALWAYS_INLINE integer_part shown_integer(integer_part n, const letter_info &l)
+{
+    if (n.negative && !l.is_signed) {
+        n.m = low_64_bits(n);
+        n.e = 0;
+        n.negative = false;
+    } else if (n.e > 0 && n.e < 64 && n.m >> (64 - n.e) == 0) {
+        n.m <<= n.e;
+        n.e = 0;
+    }
+    return n;
+}
+
 // The digits of a number's integer part beyond 32 bits, for the careful
 // way alone: they are written at `at`, where the careful writer finds them
 // (the first room + 1 of them, which is as many as it can show and the one
 // it cuts before).  Returns false where they are decimal and beyond 64 bits.
 QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const letter_info &l, integer_part n, char *at, size_t room)
 {
+    n = shown_integer(n, l);
     bool negative = n.negative;
-    if (negative && !l.is_signed) {
-        // A negative number under an unsigned conversion: its pattern in 64 bits.
-        n.m = low_64_bits(n);
-        n.e = 0;
-        negative = false;
-    } else if (n.e > 0 && n.e < 64 && n.m >> (64 - n.e) == 0) {
-        n.m <<= n.e;
-        n.e = 0;
-    }
     if (l.base == 10 && n.e > 0)
         return false;
     if (l.is_signed) {
@@ -96,20 +124,12 @@ QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const lette
         ndigits = l.base == 10 ? decimal_length64(n.m) : (bits + shift - 1) / shift;
     }
     uint64_t shown = ndigits < room + 1 ? ndigits : room + 1;
-    if (l.base == 10 && ndigits != 0 && ndigits + 7 <= room) {
-        store_decimal64(at, n.m, (unsigned)ndigits); // and up to seven bytes after them
+    if ((l.base == 10 || (l.base == 16 && n.e == 0)) && ndigits != 0 && ndigits + 7 <= room) {
+        write_digits_64(at, n.m, l); // and up to seven bytes after them
     } else if (l.base == 10 && ndigits != 0) {
         char digits[digits_size];
         store_decimal64(digits, n.m, (unsigned)ndigits);
         memcpy(at, digits, (size_t)shown);
-    } else if (l.base == 16 && n.e == 0 && ndigits + 7 <= room) {
-        // Up to 16 digits: those above the low 32 bits, then their eight.
-        if (ndigits > 8) {
-            store_hex(at, (uint32_t)(n.m >> 32), (unsigned)ndigits - 8, l.upper);
-            store_hex(at + ndigits - 8, (uint32_t)n.m, 8, l.upper);
-        } else {
-            store_hex(at, (uint32_t)n.m, (unsigned)ndigits, l.upper);
-        }
     } else if (l.base != 10) {
         write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, (unsigned)__builtin_ctz(l.base), l.upper);
     }
@@ -176,6 +196,31 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
     } else {
         wide_integer_field(f, d, l, arg, n, scratch, at, room);
     }
+}
+
+// The usual integer conversions of such a number (d i u x X, without h
+// or hh, of a value below 2^64), as the quick writer stores them: the field
+// with its digits in scratch, or false for what the careful way shapes.
+QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, const letter_info &l, double real,
+                                                 char *scratch)
+{
+    if (l.what != kind::integer || d.h_count != 0 || (l.base != 10 && l.base != 16) || integer_part_fits_32(real))
+        return false;
+    integer_part n = integer_part_of(real);
+    if (!n.finite)
+        return false;
+    n = shown_integer(n, l);
+    if (n.e > 0)
+        return false;
+    if (l.is_signed) {
+        f.head = sign_head(d, n.negative);
+        f.head_len = f.head != 0;
+    }
+    // A negative number's pattern may be zero (-2^64 under %x).
+    bool nonzero = n.m != 0;
+    f.body = scratch;
+    integer_shape(f, d, l, nonzero, shows_digits(d, nonzero) ? write_digits_64(scratch, n.m, l) : 0);
+    return true;
 }
 
 } // namespace detail
