@@ -27,6 +27,8 @@ namespace quorfel {
 
 namespace detail {
 
+static_assert(hex_in_scratch + 8 < scratch_size, "room for %a's text and the zero after it");
+
 // The careful way, from `p` on, with `len` bytes already written.  Out of
 // line, so that the short formats the quick way finishes need not set up
 // everything it uses.  It takes the argument's parts one by one, so that the
@@ -47,12 +49,16 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             d = read;
             return next;
         });
-        // What the quick way hands on for a number beyond 32 bits is mostly
-        // an integer that the quick writer may store after all.
+        // What the quick way hands on is mostly a field that the quick
+        // writer may store after all: an integer beyond 32 bits, or %a,
+        // whose text is made in scratch.
         field f;
-        if (QUORFEL_RARELY(arg.integer == beyond_32_mark) &&
-            quick_beyond_32_field(f, d, letter_of(d.letter), arg.real, scratch) &&
-            f.total() + quick_slack <= out.room()) {
+        const letter_info &l = letter_of(d.letter);
+        bool in_scratch = !arg.text && (l.what == kind::integer
+            ? arg.integer == beyond_32_mark && quick_beyond_32_field(f, d, l, arg.real, scratch)
+            : l.what == kind::real && l.base == 16 && (!d.has_precision || d.precision <= hex_in_scratch) &&
+              real_field(f, d, arg.real, scratch, scratch, scratch_size - 1));
+        if (in_scratch && f.total() + quick_slack <= out.room()) {
             out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
             continue;
         }
