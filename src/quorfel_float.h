@@ -194,7 +194,6 @@ struct digits_in
     bool carry;
 
     QUORFEL_ALWAYS_INLINE int exponent() const { return first; }
-    QUORFEL_ALWAYS_INLINE int low() const { return last; }
     QUORFEL_ALWAYS_INLINE bool carried() const { return carry; }
 
     // Most digits end in something other than zero.  Each zero that ends
@@ -203,7 +202,7 @@ struct digits_in
     QUORFEL_ALWAYS_INLINE int last_nonzero() const
     {
         if (!QUORFEL_RARELY(n % 10 == 0))
-            return low();
+            return last;
         if (n == 0)
             return first;
         constexpr unsigned most = sizeof n > 4 ? 19 : 9; // as many as a power in Digits has
@@ -211,7 +210,7 @@ struct digits_in
         zeros = zeros < most ? zeros : most;
         while (n % (Digits)powers_of_ten[zeros] != 0)
             --zeros;
-        return low() + (int)zeros;
+        return last + (int)zeros;
     }
 
     // All the digits held from `high` on go down in one piece, and the
@@ -220,7 +219,7 @@ struct digits_in
     // up to 24 bytes after the point change.
     QUORFEL_ALWAYS_INLINE void put(int high, int shown_low, int point, bool show)
     {
-        // high - low() + 1, as the compiler may fold it where high is first.
+        // high - last + 1, in the terms the compiler folds where high is first.
         unsigned length = (unsigned)(high - first + count);
         store_decimal64(at, n, length);
         if (show) {
