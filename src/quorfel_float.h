@@ -125,14 +125,13 @@ inline bool scale_down(uint64_t m, int e, unsigned u, scaled &x)
     return true;
 }
 
-// Rounds to nearest, ties to even; false if the result needs 65 bits.
+// Rounds to nearest, ties to even; false if the result needs 65 bits (n
+// is then its low 64).
 inline bool round_nearest(const scaled &x, uint64_t &n)
 {
     bool up = x.half && (x.sticky || (x.whole & 1) != 0);
-    if (up && x.whole == UINT64_MAX)
-        return false;
     n = x.whole + (up ? 1 : 0);
-    return true;
+    return !(up && x.whole == UINT64_MAX);
 }
 
 // The same value with one decimal digit fewer in its whole part.
