@@ -154,7 +154,7 @@ QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
 // pieces that store_decimal takes; up to seven bytes after them change.
 // Up to nine digits, the usual texts, go down in one piece, on the path
 // laid out straight.
-inline void store_decimal64(char *at, uint64_t u, unsigned n)
+QUORFEL_ALWAYS_INLINE void store_decimal64(char *at, uint64_t u, unsigned n)
 {
     if (QUORFEL_RARELY(n > 9)) {
         if (n > 20) {
