@@ -175,7 +175,7 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
 }
 
 // The 64-bit digits as a source for the layout (quorfel_float_layout.h):
-// the `count` digits of `n` (zeros in front where it has fewer), the first
+// the digits of `n` (zeros in front where it has fewer), the first
 // at position `first`.  They are rounded where the layout's text ends, or
 // further on for %g, which trims them: the layout asks for no position
 // below the last.
@@ -189,7 +189,7 @@ struct digits_in
 
     char *at; // where the text goes on
     Digits n;
-    int count, first, last; // last: the position of the last digit
+    int first, last; // the positions of the first digit and the last
     bool carry;
 
     QUORFEL_ALWAYS_INLINE int exponent() const { return first; }
@@ -218,8 +218,7 @@ struct digits_in
     // up to 24 bytes after the point change.
     QUORFEL_ALWAYS_INLINE void put(int high, int shown_low, int point, bool show)
     {
-        // high - last + 1, in the terms the compiler folds where high is first.
-        unsigned length = (unsigned)(high - first + count);
+        unsigned length = (unsigned)(high - last + 1);
         store_decimal64(at, n, length);
         if (show) {
             // At most 21 decimals, in three words.
@@ -269,8 +268,7 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
         return 0;
     if (usual && QUORFEL_RARELY(n >= 1000000000u))
         return fixed_text<false>(at, value, hash, precision);
-    int count = (int)decimal_length64(n);
-    digits_in<uint64_t> d{at, n, count, count - 1 - p, -p, false};
+    digits_in<uint64_t> d{at, n, (int)decimal_length64(n) - 1 - p, -p, false};
     fixed_layout(d, (uint64_t)p, hash);
     return (size_t)(d.at - at);
 }
@@ -281,7 +279,7 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
 template <bool usual, class Digits>
 QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsigned p, digits_in<Digits> &d)
 {
-    d = digits_in<Digits>{at, 0, (int)p + 1, 0, -(int)p, false};
+    d = digits_in<Digits>{at, 0, 0, -(int)p, false};
     if (m == 0)
         return true;
     uint64_t n;
