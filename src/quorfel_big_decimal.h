@@ -1,5 +1,6 @@
 // The e, f and g texts of any finite double at any precision, for what the
-// exact conversion (quorfel_float.h) declines: the value's decimal digits
+// exact conversion (quorfel_float.h) declines, laid out as every source of
+// digits is (quorfel_float_layout.h): the value's decimal digits
 // worked out exactly in base-10^9 limbs on the stack, shifted a few bits at
 // a time as musl's printf does it, then rounded to nearest, ties to even.
 #ifndef QUORFEL_BIG_DECIMAL_H
@@ -10,7 +11,8 @@
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
-#include "quorfel_float.h"
+#include "quorfel_double.h"
+#include "quorfel_float_layout.h"
 
 namespace quorfel {
 namespace detail {
@@ -129,86 +131,83 @@ inline bool round_limbs(decimal_limbs &b, int64_t decimals)
     return up && b.exponent() != before;
 }
 
-// Writes the digits of limbs a .. z - 1 and zeros after them as one run,
-// from digit `skip` on, `count` of them.
-inline void put_limb_digits(clipped_text &t, const decimal_limbs &b, int first, uint64_t skip, uint64_t count)
+// The limbs as a source for the layout (quorfel_float_layout.h), rounded
+// where its text ends, written through `t`.  Limb i holds positions
+// 9 * (r - i) to 9 * (r - i) + 8.
+struct limb_digits
 {
-    char nine[16];
-    for (int i = first; i < b.z && count > 0; ++i) {
-        uint32_t v = b.at(i);
-        unsigned n = i == first ? decimal_length(v) : 9;
-        if (skip >= n) {
-            skip -= n;
-            continue;
+    using position = int64_t;
+
+    clipped_text &t;
+    const decimal_limbs &b;
+    bool carry;
+
+    int exponent() const { return b.exponent(); }
+    bool carried() const { return carry; }
+
+    int64_t last_nonzero() const
+    {
+        if (b.z <= b.a)
+            return 0;
+        uint32_t last = b.limb[b.z - 1];
+        int64_t position = 9 * (int64_t)(b.r - (b.z - 1));
+        for (; last % 10 == 0; last /= 10)
+            ++position;
+        return position;
+    }
+
+    // The digits at positions high down to low, zeros outside the limbs.
+    void put_run(int64_t high, int64_t low) const
+    {
+        if (high < low)
+            return;
+        int64_t top = 9 * (int64_t)(b.r - b.a) + 8, bottom = 9 * (int64_t)(b.r - (b.z - 1));
+        if (b.z <= b.a || high < bottom || low > top) {
+            t.fill('0', (uint64_t)(high - low + 1));
+            return;
         }
-        store_decimal(nine, v, n);
-        size_t k = n - (unsigned)skip < count ? n - (unsigned)skip : (size_t)count;
-        t.put(nine + skip, k);
-        count -= k;
-        skip = 0;
+        if (high > top) {
+            t.fill('0', (uint64_t)(high - top));
+            high = top;
+        }
+        char nine[16];
+        int i = b.r - (int)floor_ninth(high);
+        int64_t limb_low = 9 * (int64_t)(b.r - i), end = low > bottom ? low : bottom;
+        for (int64_t position = high; position >= end; ++i, limb_low -= 9) {
+            int64_t last = limb_low > end ? limb_low : end;
+            store_decimal(nine, b.limb[i], 9);
+            // nine[k] holds position limb_low + 8 - k.
+            t.put(nine + (limb_low + 8 - position), (size_t)(position - last + 1));
+            position = last - 1;
+        }
+        if (end > low)
+            t.fill('0', (uint64_t)(end - low));
     }
-    t.fill('0', count);
-}
 
-// The fixed form: the whole part (at least a zero), then the point and
-// `decimals` digits.
-inline void put_fixed_limbs(clipped_text &t, const decimal_limbs &b, uint64_t decimals, bool point)
-{
-    int first = b.a < b.r ? b.a : b.r;
-    unsigned whole = 9 * (unsigned)(b.r - first) + decimal_length(b.at(first));
-    put_limb_digits(t, b, first, 0, whole);
-    if (shows_point(decimals, point))
-        t.put('.');
-    // The decimals start at limb r + 1, whatever lies before them.
-    char nine[16];
-    uint64_t left = decimals;
-    for (int i = b.r + 1; i < b.z && left > 0; ++i) {
-        store_decimal(nine, b.at(i), 9);
-        size_t k = left < 9 ? (size_t)left : 9;
-        t.put(nine, k);
-        left -= k;
+    void put(int64_t high, int64_t low, int64_t point, bool show)
+    {
+        put_run(high, point);
+        if (show)
+            t.put('.');
+        put_run(point - 1, low);
     }
-    t.fill('0', left);
-}
 
-// The e form: the first digit, the point and `decimals` digits, the exponent.
-inline void put_scientific_limbs(clipped_text &t, const decimal_limbs &b, uint64_t decimals, bool point,
-                                 int exponent, char letter)
-{
-    int first = b.a < b.z ? b.a : b.r;
-    put_limb_digits(t, b, first, 0, 1);
-    if (shows_point(decimals, point))
-        t.put('.');
-    put_limb_digits(t, b, first, 1, decimals);
-    char text[8];
-    t.put(text, (size_t)(put_exponent(text, exponent, letter) - text));
-}
-
-// How many digits after the first, or after the point, are there before
-// the zeros that end them.
-inline uint64_t digits_after(const decimal_limbs &b, bool scientific)
-{
-    if (b.z <= b.a)
-        return 0;
-    uint32_t last = b.limb[b.z - 1];
-    unsigned zeros = 0;
-    for (; last % 10 == 0; last /= 10)
-        ++zeros;
-    if (scientific)
-        return decimal_length(b.limb[b.a]) + 9 * (uint64_t)(b.z - b.a - 1) - 1 - zeros;
-    return b.z > b.r + 1 ? 9 * (uint64_t)(b.z - b.r - 1) - zeros : 0;
-}
+    void put_exponent(int exponent, char letter)
+    {
+        char text[exponent_size + 1];
+        t.put(text, (size_t)(detail::put_exponent(text, exponent, letter) - text));
+    }
+};
 
 // The text of e E f F g G after the sign, for a finite value m * 2^e.
 inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, bool hash, uint64_t precision)
 {
     char lower = (char)(conv | 0x20);
-    // %g's precision counts significant digits, at least one.
-    uint64_t significant = precision == 0 ? 1 : precision;
+    uint64_t significant = general_significant(precision);
     uint64_t after_first = lower == 'e' ? precision : significant - 1;
     // The decimal exponent is this or one more; the decimals that matter
     // end just past the last digit the conversion shows.
-    int estimate = m != 0 ? floor_log10_pow2(63 - __builtin_clzll(m) + e) : 0;
+    int estimate = m != 0 ? decimal_exponent_estimate(m, e) : 0;
     uint64_t keep = lower == 'f' ? precision + 1
         : (int64_t)after_first + 1 - estimate > 0 ? after_first + 1 - (uint64_t)(int64_t)estimate : 0;
     decimal_limbs b;
@@ -216,27 +215,16 @@ inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, boo
 
     if (lower == 'f') {
         round_limbs(b, precision < (uint64_t)INT32_MAX ? (int64_t)precision : INT32_MAX);
-        put_fixed_limbs(t, b, precision, hash);
+        limb_digits d{t, b, false};
+        fixed_layout(d, precision, hash);
         return;
     }
-    int exponent = b.exponent();
-    int64_t decimals = (int64_t)(after_first < (uint64_t)INT32_MAX ? after_first : INT32_MAX) - exponent;
-    bool carried = round_limbs(b, decimals);
-    exponent = b.exponent();
-    if (lower == 'e') {
-        put_scientific_limbs(t, b, precision, hash, exponent, exponent_letter(conv));
-        return;
-    }
-    general_form form = general(exponent, significant, hash, carried);
-    uint64_t shown = form.decimals;
-    if (!hash) {
-        uint64_t present = digits_after(b, !form.plain);
-        shown = present < shown ? present : shown;
-    }
-    if (form.plain)
-        put_fixed_limbs(t, b, shown, hash);
+    int64_t decimals = (int64_t)(after_first < (uint64_t)INT32_MAX ? after_first : INT32_MAX) - b.exponent();
+    limb_digits d{t, b, round_limbs(b, decimals)};
+    if (lower == 'e')
+        exponential_layout(d, precision, hash, conv);
     else
-        put_scientific_limbs(t, b, shown, hash, exponent, exponent_letter(conv));
+        general_layout(d, significant, hash, conv);
 }
 
 } // namespace detail

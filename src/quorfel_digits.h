@@ -1,5 +1,6 @@
 // Digit writers shared by the integer and the floating conversions: digits
-// from a two-digit table filled backwards, and word-at-a-time stores.
+// from a two-digit table filled backwards, and word-at-a-time stores, of
+// 32-bit and 64-bit values.
 #ifndef QUORFEL_DIGITS_H
 #define QUORFEL_DIGITS_H
 
@@ -17,15 +18,28 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr uint64_t powers_of_ten[20] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
+    1000000u, 10000000u, 100000000u, 1000000000u, 10000000000u, 100000000000u,
+    1000000000000u, 10000000000000u, 100000000000000u, 1000000000000000u,
+    10000000000000000u, 100000000000000000u, 1000000000000000000u,
+    10000000000000000000u};
+
 // The number of decimal digits of u, from its bit length: 1233 / 4096 is just
 // above log10(2), and one comparison corrects the estimate.
 QUORFEL_ALWAYS_INLINE unsigned decimal_length(uint32_t u)
 {
-    static const uint32_t powers[] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
-        1000000u, 10000000u, 100000000u, 1000000000u};
     uint32_t v = u | 1; // zero has one digit
     unsigned estimate = (unsigned)(32 - __builtin_clz(v)) * 1233 >> 12;
-    return estimate + (v >= powers[estimate] ? 1 : 0);
+    return estimate + (v >= powers_of_ten[estimate] ? 1 : 0);
+}
+
+inline unsigned decimal_length64(uint64_t u)
+{
+    if (u < 4294967296u)
+        return decimal_length((uint32_t)u);
+    if (u < 10000000000u)
+        return 10;
+    return 10 + decimal_length((uint32_t)(u / 10000000000u));
 }
 
 // The number of base-2^shift digits of u (one for zero).
@@ -134,6 +148,36 @@ QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
     x = (high | (x - high * 10) << 8) + 0x3030303030303030u;
     x >>= 64 - 8 * n;
     memcpy(at, &x, 8);
+}
+
+// Writes u as exactly n digits, zeros in front (1 <= n <= 28, u < 10^n), in
+// pieces that store_decimal takes; up to seven bytes after them change.
+// Up to nine digits, the usual texts, go down in one piece, on the path
+// laid out straight.
+QUORFEL_ALWAYS_INLINE void store_decimal64(char *at, uint64_t u, unsigned n)
+{
+    if (QUORFEL_RARELY(n > 9)) {
+        if (n > 20) {
+            // A 64-bit value has at most 20 digits; the zeros before them
+            // go down as one word.
+            memcpy(at, "00000000", 8);
+            at += n - 20;
+            n = 20;
+        }
+        if (n > 16) {
+            uint32_t high = (uint32_t)(u / 10000000000000000u);
+            store_decimal(at, high, n - 16);
+            at += n - 16;
+            u -= high * 10000000000000000u;
+            n = 16;
+        }
+        uint32_t high = (uint32_t)(u / 100000000u);
+        store_decimal(at, high, n - 8);
+        at += n - 8;
+        u -= (uint64_t)high * 100000000u;
+        n = 8;
+    }
+    store_decimal(at, (uint32_t)u, n);
 }
 
 // Room for 32 binary digits, or a sign and ten decimal ones.

@@ -36,29 +36,30 @@ struct letter_info
     bool is_signed; // d and i
     bool upper;     // the upper-case forms: X B E F G A
     part inner;     // none: the character ends a conversion as its letter
+    char exponent;  // of e E g G, the exponent's letter, in the case of the conversion
 };
 
 constexpr letter_info describe_letter(unsigned char c)
 {
     switch (c) {
-    case 'd': case 'i': return {kind::integer, 10, true, false, part::none};
-    case 'u': return {kind::integer, 10, false, false, part::none};
-    case 'o': return {kind::integer, 8, false, false, part::none};
-    case 'x': case 'X': return {kind::integer, 16, false, c == 'X', part::none};
-    case 'b': case 'B': return {kind::integer, 2, false, c == 'B', part::none};
-    case 'c': return {kind::character, 0, false, false, part::none};
-    case 's': return {kind::text, 0, false, false, part::none};
+    case 'd': case 'i': return {kind::integer, 10, true, false, part::none, 0};
+    case 'u': return {kind::integer, 10, false, false, part::none, 0};
+    case 'o': return {kind::integer, 8, false, false, part::none, 0};
+    case 'x': case 'X': return {kind::integer, 16, false, c == 'X', part::none, 0};
+    case 'b': case 'B': return {kind::integer, 2, false, c == 'B', part::none, 0};
+    case 'c': return {kind::character, 0, false, false, part::none, 0};
+    case 's': return {kind::text, 0, false, false, part::none, 0};
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
-        return {kind::real, 10, false, c < 'a', part::none};
-    case 'a': case 'A': return {kind::real, 16, false, c == 'A', part::none};
+        return {kind::real, 10, false, c < 'a', part::none, c < 'a' ? 'E' : 'e'};
+    case 'a': case 'A': return {kind::real, 16, false, c == 'A', part::none, 0};
     case '-': case '+': case ' ': case '#': case '\'':
-        return {kind::kept, 0, false, false, part::flag};
+        return {kind::kept, 0, false, false, part::flag, 0};
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-        return {kind::kept, 0, false, false, part::digit};
-    case '.': case '*': case '$': return {kind::kept, 0, false, false, part::mark};
+        return {kind::kept, 0, false, false, part::digit, 0};
+    case '.': case '*': case '$': return {kind::kept, 0, false, false, part::mark, 0};
     case 'h': case 'l': case 'j': case 'z': case 't': case 'L': case 'q':
-        return {kind::kept, 0, false, false, part::length};
-    default: return {kind::kept, 0, false, false, part::none};
+        return {kind::kept, 0, false, false, part::length, 0};
+    default: return {kind::kept, 0, false, false, part::none, 0};
     }
 }
 

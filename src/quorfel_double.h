@@ -40,6 +40,20 @@ QUORFEL_ALWAYS_INLINE bool split(double value, uint64_t &m, int &e)
     return true;
 }
 
+// floor(log10(2^b)) for |b| below 1650: 78913 / 2^18 is just above
+// log10(2), and 500 * 2^18 makes every product positive before the shift,
+// which then floors.
+QUORFEL_ALWAYS_INLINE int floor_log10_pow2(int b)
+{
+    return (int)((unsigned)(b * 78913 + 500 * (1 << 18)) >> 18) - 500;
+}
+
+// The binary exponent of the first bit of m * 2^e (m > 0): 2^top <= value < 2^(top + 1).
+QUORFEL_ALWAYS_INLINE int top_bit_exponent(uint64_t m, int e) { return 63 - __builtin_clzll(m) + e; }
+
+// The decimal exponent of the first digit of m * 2^e (m > 0), or one less.
+QUORFEL_ALWAYS_INLINE int decimal_exponent_estimate(uint64_t m, int e) { return floor_log10_pow2(top_bit_exponent(m, e)); }
+
 } // namespace detail
 } // namespace quorfel
 

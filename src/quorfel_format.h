@@ -20,11 +20,14 @@
 #include "quorfel_inline.h"
 #include "quorfel_layout.h"
 #include "quorfel_sink.h"
+#include "quorfel_wide_integer.h"
 #include "quorfel_writers.h"
 
 namespace quorfel {
 
 namespace detail {
+
+static_assert(hex_in_scratch + 8 < scratch_size, "room for %a's text and the zero after it");
 
 // The careful way, from `p` on, with `len` bytes already written.  Out of
 // line, so that the short formats the quick way finishes need not set up
@@ -46,7 +49,20 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             d = read;
             return next;
         });
+        // What the quick way hands on is mostly a field that the quick
+        // writer may store after all: an integer beyond 32 bits, or %a,
+        // whose text is made in scratch.
         field f;
+        const letter_info &l = letter_of(d.letter);
+        bool in_scratch = !arg.text && (l.what == kind::integer
+            ? arg.integer == beyond_32_mark && quick_beyond_32_field(f, d, l, arg.real, scratch)
+            : l.what == kind::real && l.base == 16 && (!d.has_precision || d.precision <= hex_in_scratch) &&
+              real_field(f, d, arg.real, scratch, scratch, scratch_size - 1));
+        if (in_scratch && f.total() + quick_slack <= out.room()) {
+            out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
+            continue;
+        }
+        f = field();
         shape(f, d, arg, scratch, out.cursor(), out.room());
         place_field(out, f);
     }

@@ -12,15 +12,25 @@
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
-#include "quorfel_float.h"
+#include "quorfel_float_layout.h"
+#include "quorfel_inline.h"
 
 namespace quorfel {
 namespace detail {
 
+// The 0x (0X) of a number's text is its head, after the sign: zeros that
+// pad the field go after it.
+constexpr uint8_t hex_head_length = 2;
+QUORFEL_ALWAYS_INLINE uint16_t hex_head(bool upper) { return (uint16_t)('0' | (upper ? 'X' : 'x') << 8); }
+
+// The longest precision whose text ("1." and its digits, "p-1022") the
+// quick writer's scratch room holds.
+constexpr uint64_t hex_in_scratch = 20;
+
 // The fraction of a double has 13 hex digits.
 constexpr unsigned fraction_nibbles = 13;
 
-// Writes the text after the sign for a finite value of these bits.
+// Writes the text after the head for a finite value of these bits.
 inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, bool has_precision,
                       uint64_t precision)
 {
@@ -30,8 +40,10 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
     int exponent = biased != 0 ? (int)biased - 1023 : fraction != 0 ? -1022 : 0;
     unsigned nibbles = fraction_nibbles;
     if (!has_precision) {
-        for (; nibbles > 0 && (fraction & 0xf) == 0; --nibbles)
-            fraction >>= 4;
+        // Up to the last digit that is not zero.
+        unsigned trailing = fraction != 0 ? (unsigned)__builtin_ctzll(fraction) / 4 : fraction_nibbles;
+        nibbles -= trailing;
+        fraction = trailing < fraction_nibbles ? fraction >> (4 * trailing) : 0;
     } else if (precision < fraction_nibbles) {
         unsigned dropped = 4 * (fraction_nibbles - (unsigned)precision);
         uint64_t rest = fraction & (((uint64_t)1 << dropped) - 1), half = (uint64_t)1 << (dropped - 1);
@@ -47,23 +59,28 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
             }
         }
     }
-    const char *hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    t.put('0');
-    t.put(upper ? 'X' : 'x');
-    t.put(hex[lead]);
+    // The leading digit, the point and the fraction's digits go down in
+    // word stores, then the zeros a longer precision asks for, then the
+    // exponent.
+    char text[2 + fraction_nibbles + 8];
+    text[0] = (char)('0' + lead);
     uint64_t zeros = has_precision && precision > nibbles ? precision - nibbles : 0;
+    char *o = text + 1;
     if (shows_point(nibbles + zeros, hash))
-        t.put('.');
-    char digits[fraction_nibbles];
-    for (unsigned i = nibbles; i > 0; --i, fraction >>= 4)
-        digits[i - 1] = hex[fraction & 0xf];
-    t.put(digits, nibbles);
+        *o++ = '.';
+    if (nibbles > 8) {
+        store_hex(o, (uint32_t)(fraction >> 32), nibbles - 8, upper);
+        store_hex(o + nibbles - 8, (uint32_t)fraction, 8, upper);
+    } else if (nibbles > 0) {
+        store_hex(o, (uint32_t)fraction, nibbles, upper);
+    }
+    t.put(text, (size_t)(o + nibbles - text));
     t.fill('0', zeros);
-    t.put(upper ? 'P' : 'p');
-    t.put(exponent < 0 ? '-' : '+');
-    char number[digits_size];
+    char number[digits_size + 2];
     char *end = number + sizeof number;
     char *first = write_decimal(end, (uint32_t)(exponent < 0 ? -exponent : exponent));
+    *--first = exponent < 0 ? '-' : '+';
+    *--first = upper ? 'P' : 'p';
     t.put(first, (size_t)(end - first));
 }
 

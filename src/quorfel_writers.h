@@ -2,7 +2,7 @@
 // the pieces straight into the result when the whole field surely fits;
 // the careful one places them through the sink near the 999-byte limit,
 // cutting where the limit falls.  Third in the flow: after the layout
-// (quorfel_layout.h) has shaped the field.
+// (quorfel_layout.h) has shaped the field (quorfel_field.h).
 #ifndef QUORFEL_WRITERS_H
 #define QUORFEL_WRITERS_H
 
@@ -11,7 +11,7 @@
 #include <string.h>
 
 #include "quorfel_inline.h"
-#include "quorfel_layout.h"
+#include "quorfel_field.h"
 #include "quorfel_sink.h"
 
 namespace quorfel {

@@ -1,5 +1,6 @@
-// The floating conversions against the C library's snprintf, on values
-// chosen for where decimal conversion goes wrong: ties of the binary value,
+// The floating conversions against the C library's snprintf, through the
+// formatter and from the careful source alone, on values chosen for where
+// decimal conversion goes wrong: ties of the binary value,
 // roundings that carry into a new digit, the ends of the 64-bit ranges, and
 // bit patterns drawn over every exponent.
 #include "c_library_reference.h"
@@ -102,44 +103,99 @@ std::string ours(const std::string &format, double value)
 }
 
 const char conversions[] = "eEfFgGaA";
-const char *const sign_flags[] = {"", "+", " ", "#", "+#", " #"};
 
-// Every conversion at every precision up to 20 and the default, flags in
-// turn, through the formatter: the exact conversion where it answers and the
-// careful one where it declines must both give the C library's bytes.
-TEST(ExactFloat, MatchesTheCLibrary)
+// One table of layouts and precisions: each value and conversion goes
+// through every precision of a row, the row's layouts taken in turn.
+struct layout_row
+{
+    const char *what;
+    std::vector<std::string> layouts;
+    std::vector<std::string> precisions;
+};
+
+std::vector<layout_row> layout_rows()
+{
+    std::vector<std::string> every_precision = {""};
+    for (int precision = 0; precision <= 20; ++precision)
+        every_precision.push_back("." + std::to_string(precision));
+    return {
+        {"signs and '#' at every precision up to 20 and the default",
+         {"%", "%+", "% ", "%#", "%+#", "% #"}, every_precision},
+        {"widths, zeros and left justification",
+         {"%", "%12", "%-12", "%012", "%+012", "%-+#25", "% 08", "%3"},
+         {"", ".0", ".2", ".5", ".17", ".19", ".20"}},
+    };
+}
+
+// Through the whole formatter: the exact conversion where it answers and
+// the careful one where it declines must both give the C library's bytes.
+TEST(FloatingThroughTheFormatter, MatchesTheCLibrary)
 {
     std::vector<double> values = hard_values();
     std::vector<double> others = other_values();
     values.insert(values.end(), others.begin(), others.end());
-    unsigned turn = 0;
-    for (double value : values) {
-        for (const char *c = conversions; *c; ++c) {
-            for (int precision = -1; precision <= 20; ++precision) {
-                std::string format = std::string("%") + sign_flags[turn++ % 6];
-                if (precision >= 0)
-                    format += "." + std::to_string(precision);
-                format += *c;
-                ASSERT_EQ(ours(format, value), c_library(format, value)) << "format \"" << format << "\" with " << value;
+    for (const layout_row &row : layout_rows()) {
+        unsigned turn = 0;
+        for (double value : values) {
+            for (const char *c = conversions; *c; ++c) {
+                for (const std::string &precision : row.precisions) {
+                    std::string format = row.layouts[turn++ % row.layouts.size()] + precision + *c;
+                    ASSERT_EQ(ours(format, value), c_library(format, value))
+                        << row.what << ": format \"" << format << "\" with " << value;
+                }
             }
         }
     }
 }
 
-// Through the whole formatter with widths, zeros and left justification,
-// including the values that the exact conversion declines.
-TEST(ExactFloat, PaddedAsTheCLibraryPads)
+// The careful conversion on its own, over the values, letters and
+// precisions that the exact one takes in the formatter, so that a layout or
+// rounding rule changed for the limbs alone shows on ordinary values: its
+// text, head and padding as the layout gives them, against the C library.
+std::string careful(const std::string &format, double value)
 {
-    static const char *const layouts[] = {"%", "%12", "%-12", "%012", "%+012", "%-+#25", "% 08", "%3"};
-    std::vector<double> values = hard_values();
-    std::vector<double> others = other_values();
-    values.insert(values.end(), others.begin(), others.end());
+    using namespace quorfel::detail;
+    directive d;
+    read_directive_in_full(format.c_str() + 1, [&](const directive &read, const char *) {
+        d = read;
+        return 0;
+    });
+    char body[quorfel::output_size];
+    float_text text = careful_float(body, sizeof body - 1, d, sign_byte(bits_of(value), positive_sign(d)), value);
+    field f;
+    float_head(f, text);
+    f.body = body;
+    f.body_len = text.length;
+    f.body_in_scratch = false;
+    pad(f, d, kind::real);
+    char out[quorfel::output_size + quick_slack];
+    return std::string(out, (size_t)(store_field(out, f) - out));
+}
+
+// Ordinary values as either host passes them: doubles, and floats.
+std::vector<double> ordinary_values()
+{
+    std::vector<double> v = hard_values();
+    std::mt19937_64 rng(20261224);
+    for (int i = 0; i < 1500; ++i) {
+        uint64_t bits = (rng() & 0xfffffffffffffu) | (uint64_t)(953 + rng() % 135) << 52;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        v.push_back(d);
+        v.push_back((float)d);
+    }
+    return v;
+}
+
+TEST(CarefulSource, MatchesTheCLibraryOnOrdinaryValues)
+{
+    static const char *const flags[] = {"", "+", " ", "#", "+#", " #", "-#12", "012", "+#015", "-+20"};
     unsigned turn = 0;
-    for (double value : values) {
-        for (const char *c = conversions; *c; ++c) {
-            for (const char *precision : {"", ".0", ".2", ".5", ".17", ".19", ".20"}) {
-                std::string format = std::string(layouts[turn++ % 8]) + precision + *c;
-                ASSERT_EQ(ours(format, value), c_library(format, value)) << "format \"" << format << "\" with " << value;
+    for (double value : ordinary_values()) {
+        for (const char *c = "eEfFgG"; *c; ++c) {
+            for (int precision = 0; precision <= 17; ++precision) {
+                std::string format = std::string("%") + flags[turn++ % 10] + "." + std::to_string(precision) + *c;
+                ASSERT_EQ(careful(format, value), c_library(format, value)) << "format \"" << format << "\" with " << value;
             }
         }
     }
@@ -147,7 +203,7 @@ TEST(ExactFloat, PaddedAsTheCLibraryPads)
 
 // Closer to the 999-byte limit than the exact conversion's scratch room,
 // the careful writer takes over; either way the result is cut at the limit.
-TEST(ExactFloat, CutAtTheLimit)
+TEST(FloatingThroughTheFormatter, CutAtTheLimit)
 {
     // The longest texts of each form, where the word stores reach furthest.
     const std::pair<const char *, double> longest[] = {{"%.3f", -1234.5678}, {"%-30.17e", -1.5e-10},
@@ -165,7 +221,7 @@ TEST(ExactFloat, CutAtTheLimit)
 
 // The 32-bit builds multiply from halves; here the 128-bit type checks it.
 #if defined(__SIZEOF_INT128__)
-TEST(ExactFloat, ProductFromHalves)
+TEST(WideProduct, FromHalvesAsFrom128Bits)
 {
     std::mt19937_64 rng(3);
     const uint64_t edges[] = {0, 1, 0xffffffffu, 0x100000000u, UINT64_MAX, UINT64_MAX - 1,
