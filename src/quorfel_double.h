@@ -48,6 +48,19 @@ QUORFEL_ALWAYS_INLINE int floor_log10_pow2(int b)
     return (int)((unsigned)(b * 78913 + 500 * (1 << 18)) >> 18) - 500;
 }
 
+// The zero bits below the lowest set bit of m (m > 0).  Where words are 32
+// bits the compiler would call a helper of its own library for a 64-bit
+// count, and the 32-bit ARM module links without that library.
+QUORFEL_ALWAYS_INLINE unsigned trailing_zero_bits(uint64_t m)
+{
+#if UINTPTR_MAX > 0xffffffffu
+    return (unsigned)__builtin_ctzll(m);
+#else
+    uint32_t low = (uint32_t)m;
+    return low != 0 ? (unsigned)__builtin_ctz(low) : 32 + (unsigned)__builtin_ctz((uint32_t)(m >> 32));
+#endif
+}
+
 // The binary exponent of the first bit of m * 2^e (m > 0): 2^top <= value < 2^(top + 1).
 QUORFEL_ALWAYS_INLINE int top_bit_exponent(uint64_t m, int e) { return 63 - __builtin_clzll(m) + e; }
 

@@ -205,7 +205,7 @@ struct digits_in
         if (n == 0)
             return first;
         constexpr unsigned most = sizeof n > 4 ? 19 : 9; // as many as a power in Digits has
-        unsigned zeros = (unsigned)__builtin_ctzll(n);
+        unsigned zeros = trailing_zero_bits(n);
         zeros = zeros < most ? zeros : most;
         while (n % (Digits)powers_of_ten[zeros] != 0)
             --zeros;

@@ -12,6 +12,7 @@
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
+#include "quorfel_double.h"
 #include "quorfel_float_layout.h"
 #include "quorfel_inline.h"
 
@@ -41,7 +42,7 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
     unsigned nibbles = fraction_nibbles;
     if (!has_precision) {
         // Up to the last digit that is not zero.
-        unsigned trailing = fraction != 0 ? (unsigned)__builtin_ctzll(fraction) / 4 : fraction_nibbles;
+        unsigned trailing = fraction != 0 ? trailing_zero_bits(fraction) / 4 : fraction_nibbles;
         nibbles -= trailing;
         fraction = trailing < fraction_nibbles ? fraction >> (4 * trailing) : 0;
     } else if (precision < fraction_nibbles) {

@@ -12,7 +12,7 @@ const { serve } = require('./serve');
 
 // The rows of the README's first table, "| box | in | out |", as what the
 // page is given and what it must show: an input in backquotes is a symbol,
-// other text the message box as it is, and "anything" a few of each kind.
+// other text the message box as it is, and "any number or symbol" a few of each kind.
 function readmeRows(readme) {
   const lines = fs.readFileSync(readme, 'utf8').split('\n');
   const start = lines.findIndex((line) => /^\| *box *\| *in *\| *out *\|$/.test(line));
@@ -26,7 +26,7 @@ function readmeRows(readme) {
     if (!boxText) throw new Error(`${readme}: not a box: ${box}`);
     const outlet = quoted(out);
     let messages;
-    if (input === 'anything') messages = ['7', 'symbol kick', 'list a b'];
+    if (input === 'any number or symbol') messages = ['7', 'symbol kick', 'list a b'];
     else if (quoted(input).length) messages = quoted(input).map((word) => `symbol ${word}`);
     else messages = [input];
     for (const message of messages) rows.push({ box: boxText[1], messages: message, outlet, console: [] });
