@@ -93,6 +93,9 @@ struct directive
     uint64_t precision = 0;
 };
 
+// The letter a record holds: i means the same as d, and is held as d.
+QUORFEL_ALWAYS_INLINE char held_letter(char c) { return c == 'i' ? 'd' : c; }
+
 QUORFEL_ALWAYS_INLINE bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 QUORFEL_ALWAYS_INLINE const char *parse_number(const char *p, uint64_t &n)
@@ -131,7 +134,7 @@ QUORFEL_ALWAYS_INLINE auto hand_over(directive &d, char c, const char *next, Use
     -> decltype(use(d, next))
 {
     switch (c) {
-    case 'd': case 'i': d.letter = 'd'; return use(d, next); // they mean the same
+    case 'd': case 'i': d.letter = held_letter(c); return use(d, next);
     case 'x': d.letter = 'x'; return use(d, next);
     case 's': d.letter = 's'; return use(d, next);
     default: d.letter = c; return use(d, next);
@@ -141,13 +144,16 @@ QUORFEL_ALWAYS_INLINE auto hand_over(directive &d, char c, const char *next, Use
 // Reads the conversion that starts after a '%' at `p`, every part in
 // turn, and returns use(record, where the format goes on).  The format may
 // end inside the conversion: the record's letter is then '\0' and nothing
-// after it is read.
+// after it is read.  Its letter goes over as read, not as a constant: the
+// forms read here are rare, and each constant would add a copy of the
+// whole conversion to the caller, which is then laid out worse for every
+// format.
 template <class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
     directive d;
-    // Past the flags and the width: a precision alone (.N, as in %.2f) has
-    // neither to read.
+    // Past the flags and the width: a precision alone (.*, or one that a
+    // length modifier follows) has neither to read.
     bool past_width = *p == '.';
     if (is_digit(*p)) {
         // A position such as 1$ means nothing with one argument; other
@@ -193,22 +199,26 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
     }
     for (; part_of(*p) == part::length; ++p)
         d.h_count += *p == 'h' && d.h_count < 2;
-    return hand_over(d, *p, p + 1, use);
+    d.letter = held_letter(*p);
+    return use(d, p + 1);
 }
 
 // Reads the conversion that starts after a '%' at `p` as
 // read_directive_in_full does, and returns what it would.  The usual forms
 // are read first, a bare letter (file.%d, %s.wav), a zero-padded width
-// ([#]0N, as in x-%03d or %#010x) and a left-justified one (-N, as in
-// %-12s); each exit hands over its own record, so that an inlined `use` is
-// specialised to what that exit knows.
+// ([#]0N, as in x-%03d or %#010x), a precision alone (.N, as in %.2f) and a
+// left-justified width (-N, as in %-12s); each exit hands over its own
+// record, so that an inlined `use` is specialised to what that exit knows.
+// The precision's exit hands over its letter as read, as the full reading
+// does: its letters are mostly floating ones, which a constant would gain
+// little.
 template <class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
     {
         directive d;
         switch (*p) {
-        case 'd': case 'i': d.letter = 'd'; return use(d, p + 1);
+        case 'd': case 'i': d.letter = held_letter(*p); return use(d, p + 1);
         case 's': d.letter = 's'; return use(d, p + 1);
         case '%': d.letter = '%'; return use(d, p + 1);
         default: break;
@@ -228,6 +238,15 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
             q = parse_number(q + 1, d.width);
             if (part_of(*q) == part::none)
                 return hand_over(d, *q, q + 1, use);
+        }
+    }
+    if (*p == '.') {
+        directive d;
+        d.has_precision = true;
+        const char *q = parse_number(p + 1, d.precision);
+        if (part_of(*q) == part::none) {
+            d.letter = held_letter(*q);
+            return use(d, q + 1);
         }
     }
     if (*p == '-' && p[1] >= '1' && p[1] <= '9') {
