@@ -62,10 +62,6 @@ inline int32_t low_32_bits(const integer_part &p)
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
 
-// The same of a number beyond the signed 32-bit range.  Out of line, so
-// that the usual number does not carry it.
-QUORFEL_NOINLINE int32_t low_32_bits_beyond(double v) { return low_32_bits(integer_part_of(v)); }
-
 // Writes the decimal or hex digits of u at `at` (up to seven bytes after
 // them change) and returns how many there are: the hex ones above the low
 // 32 bits, then those eight.
@@ -224,13 +220,6 @@ QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, c
 }
 
 } // namespace detail
-
-// The low 32 bits of a number's integer part, as a signed value.
-inline int32_t integer_from_float(double v)
-{
-    return QUORFEL_RARELY(!integer_part_fits_32(v)) ? detail::low_32_bits_beyond(v) : (int32_t)v;
-}
-
 } // namespace quorfel
 
 #endif
