@@ -50,8 +50,9 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             return next;
         });
         // What the quick way hands on is mostly a field that the quick
-        // writer may store after all: an integer beyond 32 bits, or %a,
-        // whose text is made in scratch.
+        // writer may store after all: %a, whose text is made in scratch,
+        // or an integer beyond 32 bits after the quick way stopped at
+        // another field.
         field f;
         const letter_info &l = letter_of(d.letter);
         bool in_scratch = !arg.text && (l.what == kind::integer

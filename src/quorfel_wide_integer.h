@@ -1,8 +1,9 @@
 // The integer conversions of a number whose integer part lies outside the
-// signed 32-bit range, which the careful way alone shapes: the integer part
-// read exactly from the value's bits, its digits in any base, and the
-// fields they make (quorfel_field.h).  The quick way hands such a number on
-// when it carries beyond_32_mark (quorfel_argument.h).
+// signed 32-bit range: the integer part read exactly from the value's bits,
+// its digits in any base, and the fields they make (quorfel_field.h).  Such
+// a number carries beyond_32_mark (quorfel_argument.h); the quick way of
+// its own takes its usual conversions (quick_beyond_32_field), the careful
+// way the rest.
 #ifndef QUORFEL_WIDE_INTEGER_H
 #define QUORFEL_WIDE_INTEGER_H
 
