@@ -9,6 +9,7 @@
 #ifndef QUORFEL_BENCH_CASES_H
 #define QUORFEL_BENCH_CASES_H
 
+#include "integer_from_float.h"
 #include "quorfel_format.h"
 
 #include <math.h>

@@ -3,6 +3,7 @@
 // layout format_fuzz.cpp reads.
 // Usage: make_corpus CASES.tsv OUTPUT_DIR
 #include "case_table.h"
+#include "integer_from_float.h"
 #include "quorfel_format.h"
 
 #include <cstdint>

@@ -27,8 +27,10 @@ struct argument
     double real;
 };
 
-// The quick way hands every number that carries this integer to the careful
-// one; of those, -2^31 itself is the one in range.
+// A number that carries this integer takes a quick way of its own, which
+// reads its integer part from the value for the usual integer conversions
+// and hands the others to the careful way; of those numbers, -2^31 itself
+// is the one in range.
 constexpr int32_t beyond_32_mark = -2147483647 - 1;
 
 // Whether a number's integer part, truncated toward zero, lies in the signed

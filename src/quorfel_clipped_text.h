@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "quorfel_short_copy.h"
+
 namespace quorfel {
 namespace detail {
 
@@ -26,13 +28,14 @@ public:
     void put(const char *s, size_t n)
     {
         if (length_ < room_)
-            memcpy(at_ + length_, s, n < room_ - length_ ? n : room_ - (size_t)length_);
+            copy_bytes(at_ + length_, s, n < room_ - length_ ? n : room_ - (size_t)length_);
         length_ += n;
     }
 
     void fill(char c, uint64_t n)
     {
-        if (length_ < room_)
+        // Mostly there are none, and then the C library is not called.
+        if (n != 0 && length_ < room_)
             memset(at_ + length_, c, n < room_ - length_ ? (size_t)n : room_ - (size_t)length_);
         length_ += n;
     }

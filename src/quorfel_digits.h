@@ -1,6 +1,6 @@
-// Digit writers shared by the integer and the floating conversions: digits
-// from a two-digit table filled backwards, and word-at-a-time stores, of
-// 32-bit and 64-bit values.
+// Digit writers shared by the integer and the floating conversions:
+// word-at-a-time stores of 32-bit and 64-bit values, decimal (through a
+// two-digit table) and hex, and the digits of the other powers of two.
 #ifndef QUORFEL_DIGITS_H
 #define QUORFEL_DIGITS_H
 
@@ -47,24 +47,6 @@ QUORFEL_ALWAYS_INLINE unsigned power_of_two_length(uint32_t u, unsigned shift)
 {
     unsigned bits = (unsigned)(32 - __builtin_clz(u | 1));
     return (bits + shift - 1) / shift;
-}
-
-// Writes the digits of u backwards, ending at `end`; returns the first digit.
-inline char *write_decimal(char *end, uint32_t u)
-{
-    while (u >= 100) {
-        unsigned pair = (u % 100) * 2;
-        u /= 100;
-        end -= 2;
-        memcpy(end, digit_pairs + pair, 2);
-    }
-    if (u >= 10) {
-        end -= 2;
-        memcpy(end, digit_pairs + u * 2, 2);
-    } else {
-        *--end = (char)('0' + u);
-    }
-    return end;
 }
 
 inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool upper)

@@ -50,8 +50,9 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             return next;
         });
         // What the quick way hands on is mostly a field that the quick
-        // writer may store after all: an integer beyond 32 bits, or %a,
-        // whose text is made in scratch.
+        // writer may store after all: %a, whose text is made in scratch,
+        // or an integer beyond 32 bits after the quick way stopped at
+        // another field.
         field f;
         const letter_info &l = letter_of(d.letter);
         bool in_scratch = !arg.text && (l.what == kind::integer
@@ -71,17 +72,17 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
 
 } // namespace detail
 
-// Formats `arg` through `fmt` into `buf` and returns the length of the
-// zero-terminated result (at most output_limit).  Always inlined, so that
-// the argument stays in registers.
-QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, const argument &arg)
+namespace detail {
+
+// The quick way, while what comes surely fits; the careful way takes over
+// from the first literal run or field that might not.  `beyond_32`: the
+// argument carries beyond_32_mark, and the usual integer conversions of it
+// are shaped here too.
+template <bool beyond_32>
+QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, const argument &arg)
 {
-    using namespace detail;
-    const char *p = fmt ? fmt : "";
     char *o = buf;
     char scratch[scratch_size];
-    // The quick way, while what comes surely fits; the careful way takes
-    // over from the first literal run or field that might not.
     while ((size_t)(buf + output_limit - o) >= short_run) {
         if (copy_run(o, p, short_run) && *p != '%' && *p != '\0') {
             size_t n = run_length(p);
@@ -98,7 +99,7 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
         size_t room = (size_t)(buf + output_limit - o);
         const char *next = read_directive(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
             field f;
-            if (QUORFEL_RARELY(!shape(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room))
+            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room))
                 return nullptr;
             o = store_field(o, f);
             return f.ends ? "" : after;
@@ -108,6 +109,27 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
         p = next;
     }
     return format_bounded(buf, (size_t)(o - buf), p, arg.text, arg.integer, arg.real);
+}
+
+// The quick way of an argument that carries beyond_32_mark.  Out of line,
+// so that the usual argument's quick way carries none of its integer fields.
+QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p, const char *text, double real)
+{
+    return quick_way<true>(buf, p, argument{text, beyond_32_mark, real});
+}
+
+} // namespace detail
+
+// Formats `arg` through `fmt` into `buf` and returns the length of the
+// zero-terminated result (at most output_limit).  Always inlined, so that
+// the argument stays in registers.
+QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, const argument &arg)
+{
+    using namespace detail;
+    const char *p = fmt ? fmt : "";
+    if (QUORFEL_RARELY(arg.integer == beyond_32_mark))
+        return format_beyond_32(buf, p, arg.text, arg.real);
+    return quick_way<false>(buf, p, arg);
 }
 
 } // namespace quorfel

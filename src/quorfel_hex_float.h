@@ -62,8 +62,10 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
     }
     // The leading digit, the point and the fraction's digits go down in
     // word stores, then the zeros a longer precision asks for, then the
-    // exponent.
-    char text[2 + fraction_nibbles + 8];
+    // exponent, in one piece with the digits when no zeros come between.
+    // "1.", the fraction, and p, its sign and up to four digits, with the
+    // seven bytes the last word store may touch after them.
+    char text[2 + fraction_nibbles + 6 + 7];
     text[0] = (char)('0' + lead);
     uint64_t zeros = has_precision && precision > nibbles ? precision - nibbles : 0;
     char *o = text + 1;
@@ -75,14 +77,17 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
     } else if (nibbles > 0) {
         store_hex(o, (uint32_t)fraction, nibbles, upper);
     }
-    t.put(text, (size_t)(o + nibbles - text));
-    t.fill('0', zeros);
-    char number[digits_size + 2];
-    char *end = number + sizeof number;
-    char *first = write_decimal(end, (uint32_t)(exponent < 0 ? -exponent : exponent));
-    *--first = exponent < 0 ? '-' : '+';
-    *--first = upper ? 'P' : 'p';
-    t.put(first, (size_t)(end - first));
+    o += nibbles;
+    if (zeros != 0) {
+        t.put(text, (size_t)(o - text));
+        t.fill('0', zeros);
+        o = text;
+    }
+    unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent), length = decimal_length(magnitude);
+    *o++ = upper ? 'P' : 'p';
+    *o++ = exponent < 0 ? '-' : '+';
+    store_decimal(o, magnitude, length); // and up to seven bytes after them
+    t.put(text, (size_t)(o + length - text));
 }
 
 } // namespace detail

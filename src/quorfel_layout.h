@@ -18,7 +18,10 @@ namespace detail {
 
 // Shapes the field of one conversion of `arg`.  Returns false only when
 // `at` is null, for a floating conversion that needs the careful conversion
-// or a number that carries beyond_32_mark under any other conversion.
+// or a number that carries beyond_32_mark under any other conversion; with
+// `beyond_32`, said of an argument that carries it, only for those of its
+// integer conversions that quick_beyond_32_field leaves to the careful way.
+template <bool beyond_32 = false>
 QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &arg, char *scratch, char *at,
                                  size_t room)
 {
@@ -34,7 +37,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
     }
     if (QUORFEL_RARELY(arg.integer == beyond_32_mark) && l.what != kind::real) {
         if (!at)
-            return false;
+            return beyond_32 && quick_beyond_32_field(f, d, l, arg.real, scratch);
         if (!integer_part_fits_32(arg.real)) {
             beyond_32_field(f, d, l, arg, scratch, at, room);
             return true;

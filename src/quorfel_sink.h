@@ -1,4 +1,4 @@
-// The bounded sink and the byte moves under it.  Last in the flow: the
+// The bounded sink and the moves of format text under it.  Last in the flow: the
 // careful writer (quorfel_writers.h) and the literal text between
 // conversions reach the result through the sink, which is the one place
 // where the 999-byte limit and the zero byte that ends a result are
@@ -12,29 +12,11 @@
 
 #include "quorfel_argument.h"
 #include "quorfel_inline.h"
+#include "quorfel_short_copy.h"
 #include "quorfel_utf8.h"
 
 namespace quorfel {
 namespace detail {
-
-// Fields and runs are mostly a few bytes long, too short to be worth a
-// call to the C library: two overlapping fixed-size moves cover them.
-QUORFEL_ALWAYS_INLINE void copy_bytes(char *to, const char *from, size_t n)
-{
-    if (n > 16) {
-        memcpy(to, from, n);
-    } else if (n >= 8) {
-        memcpy(to, from, 8);
-        memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        memcpy(to, from, 4);
-        memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-}
 
 // Runs of format text up to this long are copied byte by byte; most are
 // shorter, and a longer one is measured and copied whole.

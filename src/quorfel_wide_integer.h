@@ -1,8 +1,9 @@
 // The integer conversions of a number whose integer part lies outside the
-// signed 32-bit range, which the careful way alone shapes: the integer part
-// read exactly from the value's bits, its digits in any base, and the
-// fields they make (quorfel_field.h).  The quick way hands such a number on
-// when it carries beyond_32_mark (quorfel_argument.h).
+// signed 32-bit range: the integer part read exactly from the value's bits,
+// its digits in any base, and the fields they make (quorfel_field.h).  Such
+// a number carries beyond_32_mark (quorfel_argument.h); the quick way of
+// its own takes its usual conversions (quick_beyond_32_field), the careful
+// way the rest.
 #ifndef QUORFEL_WIDE_INTEGER_H
 #define QUORFEL_WIDE_INTEGER_H
 
@@ -61,10 +62,6 @@ inline int32_t low_32_bits(const integer_part &p)
     uint32_t low = (uint32_t)low_64_bits(p);
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
-
-// The same of a number beyond the signed 32-bit range.  Out of line, so
-// that the usual number does not carry it.
-QUORFEL_NOINLINE int32_t low_32_bits_beyond(double v) { return low_32_bits(integer_part_of(v)); }
 
 // Writes the decimal or hex digits of u at `at` (up to seven bytes after
 // them change) and returns how many there are: the hex ones above the low
@@ -224,13 +221,6 @@ QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, c
 }
 
 } // namespace detail
-
-// The low 32 bits of a number's integer part, as a signed value.
-inline int32_t integer_from_float(double v)
-{
-    return QUORFEL_RARELY(!integer_part_fits_32(v)) ? detail::low_32_bits_beyond(v) : (int32_t)v;
-}
-
 } // namespace quorfel
 
 #endif

@@ -1,0 +1,47 @@
+// The move of a few bytes, which most fields, runs and pieces of a
+// floating text are: too short to be worth a call to the C library.
+#ifndef QUORFEL_SHORT_COPY_H
+#define QUORFEL_SHORT_COPY_H
+
+#include <stddef.h>
+#include <string.h>
+
+#include "quorfel_inline.h"
+
+namespace quorfel {
+namespace detail {
+
+// Fields and runs are mostly a few bytes long, too short to be worth a
+// call to the C library: two overlapping fixed-size moves cover them.
+// GCC 12, inlining this where the bytes come from a short array and n is
+// bounded by its length only through the caller's arithmetic, warns of the
+// moves for longer pieces, which that bound rules out.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+QUORFEL_ALWAYS_INLINE void copy_bytes(char *to, const char *from, size_t n)
+{
+    if (n > 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+} // namespace detail
+} // namespace quorfel
+
+#endif
