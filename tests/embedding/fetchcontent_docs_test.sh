@@ -3,8 +3,8 @@
 # CMakeLists.txt: it takes quorfel from a clone of this repository (a
 # file:// address, so no network) at the commit it names, builds, and its
 # program, here the C host of tests/embedding, runs.  Exit status 77 (a
-# skip) where the sources are no git repository, or a shallow one without
-# that commit.
+# skip) where the sources are no git repository of their own, or a shallow
+# one without that commit.
 # usage: fetchcontent_docs_test.sh SOURCE_DIR FLOATSIZE
 set -uo pipefail
 src=$1 floatsize=$2
@@ -23,8 +23,11 @@ program=$(sed -n 's/^add_executable(\([A-Za-z_]*\) \([A-Za-z_]*\.c\))$/\1 \2/p' 
 read -r name source <<<"$program"
 cp "$src/tests/embedding/c_host.c" "$tmp/app/$source"
 
-if ! git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
-  echo "skipped: $src is no git repository"; exit 77
+# A copy of the sources inside another checkout (scripts/mutate's) is no
+# repository of its own, though git finds the one around it.
+top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)
+if [ -z "$top" ] || [ "$(cd "$top" && pwd -P)" != "$(cd "$src" && pwd -P)" ]; then
+  echo "skipped: $src is no git repository of its own"; exit 77
 fi
 if ! git -C "$src" cat-file -e "$commit^{commit}" 2>/dev/null; then
   if [ "$(git -C "$src" rev-parse --is-shallow-repository)" = true ]; then
