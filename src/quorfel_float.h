@@ -200,7 +200,9 @@ struct digits_in
     // zeros end it: the most that can be is tried first.
     QUORFEL_ALWAYS_INLINE int last_nonzero() const
     {
-        if (!QUORFEL_RARELY(n % 10 == 0))
+        // Whether n % 10 == 0, in a form of which GCC works out less than
+        // the whole remainder.
+        if (!QUORFEL_RARELY(n / 10 * 10 == n))
             return last;
         if (n == 0)
             return first;
@@ -220,6 +222,7 @@ struct digits_in
     {
         unsigned length = (unsigned)(high - last + 1);
         store_decimal64(at, n, length);
+        char *end = at + (high - shown_low + 1);
         if (show) {
             // At most 21 decimals, in three words.
             char *fraction = at + length - (unsigned)(point - last);
@@ -231,8 +234,9 @@ struct digits_in
             memcpy(fraction, &first_word, 8);
             memcpy(fraction + 8, &second_word, 8);
             memcpy(fraction + 16, &third_word, 8);
+            ++end;
         }
-        at += (size_t)(high - shown_low + 1) + show;
+        at = end;
     }
 
     QUORFEL_ALWAYS_INLINE void put_exponent(int exponent, char letter)
@@ -323,10 +327,12 @@ QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool
     significant_digits_in<usual> d;
     if (!round_significant<usual>(at, m, e, (unsigned)precision, d))
         return 0;
-    if (hash)
-        exponential_layout(d, precision, true, conv);
+    // Where decimals follow the first digit, the layout then knows the
+    // point shows, '#' or not.
+    if (precision != 0)
+        exponential_layout(d, precision, hash, conv);
     else
-        exponential_layout(d, precision, false, conv);
+        exponential_layout(d, 0, hash, conv);
     return (size_t)(d.at - at);
 }
 

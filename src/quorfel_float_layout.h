@@ -138,27 +138,35 @@ QUORFEL_ALWAYS_INLINE general_form general(int exponent, uint64_t significant, b
     return general_form{plain, decimals};
 }
 
-// %g: the digits rounded to `significant`, in the form general() chooses;
-// without '#' the zeros that end them go, as a smaller count of decimals,
-// so that the point goes with them when none are left.
+// %g without '#' drops the zeros that end its digits, as a smaller count of
+// decimals, so that the point goes with them when none are left: the
+// decimals up to the last digit that is not zero, counted from the point,
+// which follows the digit at position `point`.
+template <class Digits>
+QUORFEL_ALWAYS_INLINE uint64_t general_decimals(const Digits &d, uint64_t decimals, bool hash,
+                                                typename Digits::position point)
+{
+    using position = typename Digits::position;
+    if (hash)
+        return decimals;
+    position held = point - d.last_nonzero();
+    if (held < (position)decimals)
+        decimals = held > 0 ? (uint64_t)held : 0;
+    return decimals;
+}
+
+// %g: the digits rounded to `significant`, in the form general() chooses,
+// with the decimals general_decimals() keeps: the point after the units,
+// or after the first digit.
 template <class Digits>
 QUORFEL_ALWAYS_INLINE void general_layout(Digits &d, uint64_t significant, bool hash, char conv)
 {
     int exponent = d.exponent();
     general_form form = general(exponent, significant, hash, d.carried());
-    uint64_t decimals = form.decimals;
-    if (!hash) {
-        // The decimals up to the last digit that is not zero, counted from
-        // the point: after the units, or after the first digit.
-        using position = typename Digits::position;
-        position held = (form.plain ? 0 : exponent) - d.last_nonzero();
-        if (held < (position)decimals)
-            decimals = held > 0 ? (uint64_t)held : 0;
-    }
     if (form.plain)
-        fixed_layout(d, decimals, hash);
+        fixed_layout(d, general_decimals(d, form.decimals, hash, 0), hash);
     else
-        exponential_layout(d, decimals, hash, conv);
+        exponential_layout(d, general_decimals(d, form.decimals, hash, exponent), hash, conv);
 }
 
 } // namespace detail
