@@ -20,6 +20,15 @@
 namespace {
 
 // Values of ordinary size, where the exact conversion is meant to answer.
+// A random double of every significand, its exponent from 2^-70 to 2^64.
+double random_ordinary_double(std::mt19937_64 &rng)
+{
+    uint64_t bits = (rng() & 0xfffffffffffffu) | (uint64_t)(953 + rng() % 135) << 52;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 std::vector<double> hard_values()
 {
     std::vector<double> v = {0.0, 1.0, 0.5, 0.125, 2.5, 0.375, 1e15 + 0.5, 9.995, 99.95, 999.5,
@@ -64,11 +73,7 @@ std::vector<double> hard_values()
         v.push_back(f);
     std::mt19937_64 rng(20261222);
     for (int i = 0; i < 600; ++i) {
-        // Random significands with exponents from 2^-70 to 2^64.
-        uint64_t bits = (rng() & 0xfffffffffffffu) | (uint64_t)(953 + rng() % 135) << 52;
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        v.push_back(d);
+        v.push_back(random_ordinary_double(rng));
         uint32_t fbits = (uint32_t)(rng() & 0x7fffff) | (uint32_t)(103 + rng() % 88) << 23;
         float f;
         std::memcpy(&f, &fbits, sizeof f);
@@ -178,9 +183,7 @@ std::vector<double> ordinary_values()
     std::vector<double> v = hard_values();
     std::mt19937_64 rng(20261224);
     for (int i = 0; i < 1500; ++i) {
-        uint64_t bits = (rng() & 0xfffffffffffffu) | (uint64_t)(953 + rng() % 135) << 52;
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
+        double d = random_ordinary_double(rng);
         v.push_back(d);
         v.push_back((float)d);
     }
