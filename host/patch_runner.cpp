@@ -154,8 +154,12 @@ int run_patch(const char *path)
     }
     std::vector<patch::verdict> verdicts = patch::check_paths(first_box, edges);
     size_t e = 0;
+    // A refused wire leaves the patch other than written, as a box that
+    // could not be created does: the run goes on, and says so at the end.
+    bool all_connected = true;
     for (const wire &w : wires) {
         patch::verdict v = w.out ? verdicts[e++] : patch::verdict::keep;
+        all_connected = all_connected && w.out && v == patch::verdict::keep;
         if (!w.out)
             refuse(path, *w.k, "there is no such outlet or inlet");
         else if (v == patch::verdict::keep)
@@ -175,5 +179,5 @@ int run_patch(const char *path)
         for (t_pd *x : canvas)
             if (x)
                 host_free_object(x);
-    return all_created ? 0 : 1;
+    return all_created && all_connected ? 0 : 1;
 }

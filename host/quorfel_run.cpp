@@ -48,7 +48,7 @@ const char help[] =
     "  --patch PATCH  runs a patch file: makes its quorfel and print boxes,\n"
     "                 clicks each message box once, in file order, and prints\n"
     "                 what each print box receives; status 1 if a box could\n"
-    "                 not be created\n"
+    "                 not be created or a connection was refused\n"
     "  -h, --help     this text\n"
     "\n"
     "Without VALUEs, each line of standard input is the text of a message box,\n"

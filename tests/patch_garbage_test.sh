@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # quorfel-run --patch on cut and damaged copies of a patch: each run must end
-# with status 0, 1 with a box that couldn't create, or 2 and one error line
+# with status 0, 1 with a box that couldn't create or a connection refused, or 2 and one error line
 # naming the file and a line, and never with a signal.  The damage is the same on every run (fixed seed).
 # Usage: patch_garbage_test.sh QUORFEL_RUN PATCH
 set -uo pipefail
@@ -19,8 +19,8 @@ check() { # file description
       echo "FAIL: $2: status 2 with [$(head -c 300 "$tmp/err")]"; failures=$((failures + 1))
     fi
   elif [ $status -eq 1 ]; then
-    grep -q " \.\.\. couldn't create$" "$tmp/err" ||
-      { echo "FAIL: $2: status 1 with no box that couldn't create"; failures=$((failures + 1)); }
+    grep -qE " \.\.\. couldn't create$|^quorfel-run: $1:[0-9]+: cannot connect " "$tmp/err" ||
+      { echo "FAIL: $2: status 1 with no box that couldn't create and no connection refused"; failures=$((failures + 1)); }
   elif [ $status -ne 0 ]; then
     echo "FAIL: $2: status $status"; failures=$((failures + 1))
   fi
