@@ -48,3 +48,12 @@ if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
       ${PROJECT_SOURCE_DIR}/quorfel-help.pd ${CMAKE_CURRENT_BINARY_DIR}/help-patch.png)
   set_tests_properties(help_patch_layout PROPERTIES FIXTURES_REQUIRED pillow)
 endif()
+
+# The fuzzer's seeds, made from the case table and kept in the repository.
+add_executable(make_corpus ${PROJECT_SOURCE_DIR}/fuzz/make_corpus.cpp)
+target_include_directories(make_corpus PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR}
+  ${PROJECT_SOURCE_DIR}/bench)
+target_compile_options(make_corpus PRIVATE -Wall -Wextra)
+add_test(NAME fuzz_corpus
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fuzz_corpus_test.sh $<TARGET_FILE:make_corpus>
+    ${CMAKE_CURRENT_LIST_DIR}/cases.tsv ${PROJECT_SOURCE_DIR}/fuzz/corpus)
