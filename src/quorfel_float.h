@@ -22,7 +22,8 @@ namespace detail {
 
 // The text is at most 30 bytes (22 digits of %g and the point, or a
 // mantissa and exponent); with the word stores and loads that go past it,
-// nothing beyond 46 bytes from its start is touched.
+// nothing beyond 46 bytes from its start is touched.  A whole number's %f
+// (quorfel_whole_number.h) is taken where it fits all 48.
 constexpr size_t exact_float_size = 48;
 
 struct wide
