@@ -15,13 +15,15 @@
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
 #include "quorfel_inline.h"
+#include "quorfel_whole_number.h"
 
 namespace quorfel {
 namespace detail {
 
 // The text is at most 30 bytes (22 digits of %g and the point, or a
 // mantissa and exponent); with the word stores and loads that go past it,
-// nothing beyond 46 bytes from its start is touched.
+// nothing beyond 46 bytes from its start is touched.  A whole number's %f
+// (quorfel_whole_number.h) is taken where it fits all 48.
 constexpr size_t exact_float_size = 48;
 
 struct wide
@@ -269,7 +271,7 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     uint64_t n = 0;
     scaled x;
     if (m != 0 && !(scale_up(m, e, (unsigned)p, x) && round_nearest(x, n)))
-        return 0;
+        return usual ? 0 : whole_fixed_within(at, exact_float_size, m, e, hash, precision);
     if (usual && QUORFEL_RARELY(n >= 1000000000u))
         return fixed_text<false>(at, value, hash, precision);
     digits_in<uint64_t> d{at, n, (int)decimal_length64(n) - 1 - p, -p, false};

@@ -17,6 +17,7 @@
 #include "quorfel_float_layout.h"
 #include "quorfel_hex_float.h"
 #include "quorfel_inline.h"
+#include "quorfel_whole_number.h"
 
 namespace quorfel {
 namespace detail {
@@ -38,6 +39,8 @@ QUORFEL_NOINLINE float_text careful_float(char *at, size_t room, const directive
         text.prefix = hex_head(upper);
         text.prefix_length = hex_head_length;
         hex_float(t, bits_of(value), upper, d.hash, d.has_precision, d.precision);
+    } else if ((d.letter | 0x20) == 'f' && m != 0 && whole_below_2_128(m, e)) {
+        whole_fixed(t, m, e, d.hash, d.has_precision ? d.precision : 6);
     } else {
         big_decimal_float(t, m, e, d.letter, d.hash, d.has_precision ? d.precision : 6);
     }

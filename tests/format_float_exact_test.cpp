@@ -68,6 +68,13 @@ std::vector<double> hard_values()
         for (double x : {p + 0.5, p + 5.5, p + 15.5, 2 * p + 5.25, 3 * p + 5.75})
             v.push_back(x);
     }
+    // Whole numbers up to 2^128, whose digits come from two 64-bit words:
+    // each power of two from 2^64 on and the largest double below it, where
+    // the high word starts and where it fills.
+    for (int k = 64; k <= 128; ++k) {
+        v.push_back(std::ldexp(1.0, k));
+        v.push_back(std::ldexp(9007199254740991.0, k - 53));
+    }
     // As a float message carries them.
     for (float f : {0.01f, 0.1f, 0.3f, 1.1f, 2.675f, 1000.0f, 16777216.0f, 1e9f, 3.4e10f})
         v.push_back(f);
