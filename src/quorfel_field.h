@@ -137,6 +137,19 @@ QUORFEL_ALWAYS_INLINE bool shows_digits(const directive &d, bool nonzero)
     return nonzero || !(d.has_precision && d.precision == 0);
 }
 
+// The body of an integer field whose magnitude u fits 32 bits, its digits
+// left for the writer to store.
+QUORFEL_ALWAYS_INLINE void digits_of_32(field &f, const directive &d, const letter_info &l, uint32_t u)
+{
+    unsigned ndigits = 0;
+    if (shows_digits(d, u != 0))
+        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, (unsigned)__builtin_ctz(l.base));
+    f.number = u;
+    f.base = l.base;
+    f.upper = l.upper;
+    integer_shape(f, d, l, u != 0, ndigits);
+}
+
 QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value)
 {
     uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
@@ -147,13 +160,7 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
         if (negative)
             u = 0u - u;
     }
-    unsigned ndigits = 0;
-    if (shows_digits(d, u != 0))
-        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, (unsigned)__builtin_ctz(l.base));
-    f.number = u;
-    f.base = l.base;
-    f.upper = l.upper;
-    integer_shape(f, d, l, u != 0, ndigits);
+    digits_of_32(f, d, l, u);
 }
 
 // The length of a text as far as it can show: scanning further than the

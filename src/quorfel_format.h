@@ -111,11 +111,12 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
     return format_bounded(buf, (size_t)(o - buf), p, arg.text, arg.integer, arg.real);
 }
 
-// The quick way of an argument that carries beyond_32_mark.  Out of line,
-// so that the usual argument's quick way carries none of its integer fields.
-QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p, const char *text, double real)
+// The quick way of a number that carries beyond_32_mark (a text never
+// does).  Out of line, so that the usual argument's quick way carries none
+// of its integer fields.
+QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p, double real)
 {
-    return quick_way<true>(buf, p, argument{text, beyond_32_mark, real});
+    return quick_way<true>(buf, p, argument{nullptr, beyond_32_mark, real});
 }
 
 } // namespace detail
@@ -128,7 +129,7 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
     using namespace detail;
     const char *p = fmt ? fmt : "";
     if (QUORFEL_RARELY(arg.integer == beyond_32_mark))
-        return format_beyond_32(buf, p, arg.text, arg.real);
+        return format_beyond_32(buf, p, arg.real);
     return quick_way<false>(buf, p, arg);
 }
 
