@@ -25,6 +25,7 @@ namespace detail {
 // mantissa and exponent); with the word stores and loads that go past it,
 // nothing beyond 46 bytes from its start is touched.
 constexpr size_t exact_float_size = 48;
+static_assert(hex_piece_size <= exact_float_size, "room for %a's text in place");
 
 struct wide
 {

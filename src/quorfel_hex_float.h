@@ -40,6 +40,16 @@ QUORFEL_ALWAYS_INLINE bool hex_fits_scratch(bool has_precision, uint64_t precisi
 // The fraction of a double has 13 hex digits.
 constexpr unsigned fraction_nibbles = 13;
 
+// The zeros after them that go down in one store, as a precision up to
+// hex_in_scratch asks for.
+constexpr unsigned piece_zeros = 16;
+static_assert(hex_in_scratch - fraction_nibbles <= piece_zeros, "the exact texts in one piece");
+
+// A piece: "1.", the fraction, the zeros' store, and p, its sign and up
+// to four digits, with the seven bytes the last word store may touch after
+// them.
+constexpr size_t hex_piece_size = 2 + fraction_nibbles + piece_zeros + 6 + 7;
+
 // A piece made in place or in the caller's own buffer goes into the text.
 QUORFEL_ALWAYS_INLINE void take(clipped_text &t, const char *piece, bool in_place, size_t n)
 {
@@ -81,10 +91,9 @@ QUORFEL_ALWAYS_INLINE float_text hex_float(clipped_text &t, uint64_t bits, bool 
     }
     // The leading digit, the point and the fraction's digits go down in
     // word stores, then the zeros a longer precision asks for, then the
-    // exponent, in one piece with the digits when no zeros come between.
-    // "1.", the fraction, and p, its sign and up to four digits, with the
-    // seven bytes the last word store may touch after them.
-    char own[2 + fraction_nibbles + 6 + 7];
+    // exponent, all in one piece unless more than piece_zeros zeros come
+    // between.
+    char own[hex_piece_size];
     char *text = t.place(sizeof own);
     bool in_place = text != nullptr;
     if (!in_place)
@@ -101,12 +110,15 @@ QUORFEL_ALWAYS_INLINE float_text hex_float(clipped_text &t, uint64_t bits, bool 
         store_hex(o, (uint32_t)fraction, nibbles, upper);
     }
     o += nibbles;
-    if (zeros != 0) {
+    if (zeros > piece_zeros) {
         take(t, text, in_place, (size_t)(o - text));
         t.fill('0', zeros);
         text = t.place(sizeof own);
         in_place = text != nullptr;
         o = text = in_place ? text : own;
+    } else if (zeros != 0) {
+        memcpy(o, "0000000000000000", piece_zeros);
+        o += zeros;
     }
     unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent), length = decimal_length(magnitude);
     *o++ = upper ? 'P' : 'p';
