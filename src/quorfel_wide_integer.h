@@ -196,8 +196,9 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
 }
 
 // The usual integer conversions of such a number (d i u x X, without h
-// or hh, of a value below 2^64), as the quick writer stores them: the field
-// with its digits in scratch, or false for what the careful way shapes.
+// or hh, of a value below 2^64), as the quick writer stores them: the field,
+// with its digits in scratch where they pass 32 bits, or false for what the
+// careful way shapes.
 // The numbers in range that carry the mark, whose integer part is -2^31,
 // give the same digits here under d and i; only the unsigned conversions
 // leave them to the careful way, which shows their 32-bit pattern.
