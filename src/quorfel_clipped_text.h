@@ -40,6 +40,12 @@ public:
         length_ += n;
     }
 
+    // Where a piece of up to n bytes may be made in place, at the text's
+    // end, or null where the room may not hold them all; placed() then
+    // takes in the piece's first `used` bytes.
+    char *place(size_t n) { return length_ <= room_ && room_ - (size_t)length_ >= n ? at_ + length_ : nullptr; }
+    void placed(size_t used) { length_ += used; }
+
     uint64_t length() const { return length_; }
     // The bytes stored, at most the room.
     size_t written() const { return length_ < room_ ? (size_t)length_ : room_; }

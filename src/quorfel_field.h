@@ -137,6 +137,19 @@ QUORFEL_ALWAYS_INLINE bool shows_digits(const directive &d, bool nonzero)
     return nonzero || !(d.has_precision && d.precision == 0);
 }
 
+// The body of an integer field whose magnitude u fits 32 bits, its digits
+// left for the writer to store.
+QUORFEL_ALWAYS_INLINE void digits_of_32(field &f, const directive &d, const letter_info &l, uint32_t u)
+{
+    unsigned ndigits = 0;
+    if (shows_digits(d, u != 0))
+        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, (unsigned)__builtin_ctz(l.base));
+    f.number = u;
+    f.base = l.base;
+    f.upper = l.upper;
+    integer_shape(f, d, l, u != 0, ndigits);
+}
+
 QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value)
 {
     uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
@@ -147,13 +160,7 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
         if (negative)
             u = 0u - u;
     }
-    unsigned ndigits = 0;
-    if (shows_digits(d, u != 0))
-        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, (unsigned)__builtin_ctz(l.base));
-    f.number = u;
-    f.base = l.base;
-    f.upper = l.upper;
-    integer_shape(f, d, l, u != 0, ndigits);
+    digits_of_32(f, d, l, u);
 }
 
 // The length of a text as far as it can show: scanning further than the
@@ -233,6 +240,17 @@ QUORFEL_ALWAYS_INLINE void float_head(field &f, const float_text &text)
     f.head_len = (sign != 0) + (size_t)text.prefix_length;
 }
 
+// The field of a floating text made at `body`, with its head.  Infinities
+// and NaN are padded with spaces.
+QUORFEL_ALWAYS_INLINE void float_field(field &f, const directive &d, const float_text &text, const char *body,
+                                       bool finite)
+{
+    f.body = body;
+    float_head(f, text);
+    f.body_len = text.length;
+    pad(f, d, kind::real, finite);
+}
+
 // The floating text, from the exact conversion into scratch or, for what it
 // declines, from the careful one in place at `at` (at most `room` bytes);
 // the quick writer has no place to give (`at` null), and then leaves such a
@@ -240,24 +258,16 @@ QUORFEL_ALWAYS_INLINE void float_head(field &f, const float_text &text)
 QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
                                       size_t room)
 {
-    float_text text = exact_float(scratch, value, d.letter, positive_sign(d), d.hash,
-                                  d.has_precision ? d.precision : 6);
-    f.body = scratch;
-    f.head = (uint32_t)(unsigned char)text.sign;
-    f.head_len = text.sign != 0;
-    // Infinities and NaN are padded with spaces; the exact conversion
-    // declines them.
-    bool finite = true;
+    float_text text = exact_float(scratch, value, d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
+    // The exact conversion declines infinities and NaN.
     if (text.length == 0) {
         if (!at)
             return false;
         text = careful_float(at, room, d, text.sign, value);
-        f.body = at;
-        finite = isfinite(value);
-        float_head(f, text);
+        float_field(f, d, text, at, isfinite(value));
+        return true;
     }
-    f.body_len = text.length;
-    pad(f, d, kind::real, finite);
+    float_field(f, d, text, scratch, true);
     return true;
 }
 

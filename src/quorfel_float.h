@@ -3,7 +3,8 @@
 // rounding (to nearest, ties of the exact binary value to even), without its
 // set-up for a whole formatted print.  It takes only what it can do exactly
 // with 64-bit quotients and a 128-bit product, and declines the rest, which
-// then goes to the careful conversion (quorfel_float_careful.h).
+// then goes to the careful conversion (quorfel_float_careful.h).  The %a
+// texts that its room holds come from quorfel_hex_float.h.
 #ifndef QUORFEL_FLOAT_H
 #define QUORFEL_FLOAT_H
 
@@ -14,6 +15,7 @@
 #include "quorfel_digits.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
+#include "quorfel_hex_float.h"
 #include "quorfel_inline.h"
 #include "quorfel_whole_number.h"
 
@@ -25,6 +27,7 @@ namespace detail {
 // nothing beyond 46 bytes from its start is touched.  A whole number's %f
 // (quorfel_whole_number.h) is taken where it fits all 48.
 constexpr size_t exact_float_size = 48;
+static_assert(hex_piece_size <= exact_float_size, "room for %a's text in place");
 
 struct wide
 {
@@ -364,24 +367,31 @@ QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool has
     return (size_t)(d.at - at);
 }
 
-// Writes the text of one e E f F g G conversion of `value` at `at`, which
-// has room for exact_float_size bytes, without its sign or padding, and
-// returns it with the sign.  Declines (a length of 0) what it cannot do
-// exactly, which the careful conversion then does.  `sign` is '+', ' ' or
-// 0 for a value that is not negative, `precision` the one in force.  The
-// case of the exponent's letter is looked up in the conversions, out of
-// the caller's way.
+// Writes the text of one floating conversion of `value` at `at`, which has
+// room for exact_float_size bytes, without its sign or padding, and returns
+// it with the sign and, for %a, its 0x.  Declines (a length of 0) what it
+// cannot do exactly, which the careful conversion then does.  `sign` is
+// '+', ' ' or 0 for a value that is not negative; without a precision, e, f
+// and g take 6 and %a as many digits as the value has.  The case of the
+// exponent's letter is looked up in the conversions, out of the caller's
+// way.
 QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, char sign, bool hash,
-                                             uint64_t precision)
+                                             bool has_precision, uint64_t precision)
 {
     char lower = (char)(conv | 0x20);
-    size_t length = 0; // %a is the careful conversion's
-    if (lower == 'f')
-        length = fixed_text<true>(at, value, hash, precision);
-    else if (lower == 'e')
-        length = exponential_text<true>(at, value, conv, hash, precision);
-    else if (lower == 'g')
-        length = general_text<true>(at, value, conv, hash, precision);
+    uint64_t p = has_precision ? precision : 6;
+    size_t length = 0;
+    if (lower == 'f') {
+        length = fixed_text<true>(at, value, hash, p);
+    } else if (lower == 'e') {
+        length = exponential_text<true>(at, value, conv, hash, p);
+    } else if (lower == 'g') {
+        length = general_text<true>(at, value, conv, hash, p);
+    } else if (QUORFEL_RARELY(lower == 'a')) {
+        float_text text = hex_text(at, exact_float_size, value, conv, hash, has_precision, precision);
+        text.sign = sign_byte(bits_of(value), sign);
+        return text;
+    }
     // Worked out here rather than in the conversions, which then keep
     // neither the sign nor the value's bits across their work.
     return float_text{length, sign_byte(bits_of(value), sign), 0, 0};

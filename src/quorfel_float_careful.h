@@ -1,9 +1,10 @@
 // The floating text of what the exact conversion (quorfel_float.h)
-// declines: NaN and the infinities, %a, and e, f and g texts whose digits
-// do not fit 64 bits.  Written in place, as far as the room allows, with its
-// whole length given: a step of the floating field (quorfel_field.h), which pads
-// this text as it pads every field.  Kept out of line, so that the exact
-// conversion's usual path carries neither its code nor its frame.
+// declines: NaN and the infinities, %a beyond the exact conversion's room,
+// and e, f and g texts whose digits do not fit 64 bits.  Written in place,
+// as far as the room allows, with its whole length given: a step of the
+// floating field (quorfel_field.h), which pads this text as it pads every
+// field.  Kept out of line, so that the exact conversion's usual path
+// carries neither its code nor its frame.
 #ifndef QUORFEL_FLOAT_CAREFUL_H
 #define QUORFEL_FLOAT_CAREFUL_H
 
@@ -36,9 +37,7 @@ QUORFEL_NOINLINE float_text careful_float(char *at, size_t room, const directive
     if (!split(value, m, e)) {
         t.put(is_nan_bits(bits_of(value)) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
     } else if ((d.letter | 0x20) == 'a') {
-        text.prefix = hex_head(upper);
-        text.prefix_length = hex_head_length;
-        hex_float(t, bits_of(value), upper, d.hash, d.has_precision, d.precision);
+        text = hex_float(t, bits_of(value), upper, d.hash, d.has_precision, d.precision, sign);
     } else if ((d.letter | 0x20) == 'f' && m != 0 && whole_below_2_128(m, e)) {
         whole_fixed(t, m, e, d.hash, d.has_precision ? d.precision : 6);
     } else {

@@ -49,15 +49,15 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             d = read;
             return next;
         });
-        // What the quick way hands on is mostly a field that the quick
-        // writer may store after all: %a, whose text is made in scratch,
-        // or an integer beyond 32 bits after the quick way stopped at
-        // another field.
+        // What the quick way hands on may be a field that the quick
+        // writer can store after all, its text made in scratch: %a of NaN
+        // or an infinity, or %a or an integer beyond 32 bits after the
+        // quick way stopped at another field.
         field f;
         const letter_info &l = letter_of(d.letter);
         bool in_scratch = !arg.text && (l.what == kind::integer
             ? arg.integer == beyond_32_mark && quick_beyond_32_field(f, d, l, arg.real, scratch)
-            : l.what == kind::real && l.base == 16 && (!d.has_precision || d.precision <= hex_in_scratch) &&
+            : l.what == kind::real && l.base == 16 && hex_fits_scratch(d.has_precision, d.precision) &&
               real_field(f, d, arg.real, scratch, scratch, scratch_size - 1));
         if (in_scratch && f.total() + quick_slack <= out.room()) {
             out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
@@ -111,11 +111,12 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
     return format_bounded(buf, (size_t)(o - buf), p, arg.text, arg.integer, arg.real);
 }
 
-// The quick way of an argument that carries beyond_32_mark.  Out of line,
-// so that the usual argument's quick way carries none of its integer fields.
-QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p, const char *text, double real)
+// The quick way of a number that carries beyond_32_mark (a text never
+// does).  Out of line, so that the usual argument's quick way carries none
+// of its integer fields.
+QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p, double real)
 {
-    return quick_way<true>(buf, p, argument{text, beyond_32_mark, real});
+    return quick_way<true>(buf, p, argument{nullptr, beyond_32_mark, real});
 }
 
 } // namespace detail
@@ -128,7 +129,7 @@ QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, c
     using namespace detail;
     const char *p = fmt ? fmt : "";
     if (QUORFEL_RARELY(arg.integer == beyond_32_mark))
-        return format_beyond_32(buf, p, arg.text, arg.real);
+        return format_beyond_32(buf, p, arg.real);
     return quick_way<false>(buf, p, arg);
 }
 

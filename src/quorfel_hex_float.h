@@ -9,9 +9,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
+#include "quorfel_directive.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
 #include "quorfel_inline.h"
@@ -28,12 +30,39 @@ QUORFEL_ALWAYS_INLINE uint16_t hex_head(bool upper) { return (uint16_t)('0' | (u
 // quick writer's scratch room holds.
 constexpr uint64_t hex_in_scratch = 20;
 
+// Whether the text of %a with this precision fits the quick writer's
+// scratch room.
+QUORFEL_ALWAYS_INLINE bool hex_fits_scratch(bool has_precision, uint64_t precision)
+{
+    return !has_precision || precision <= hex_in_scratch;
+}
+
 // The fraction of a double has 13 hex digits.
 constexpr unsigned fraction_nibbles = 13;
 
-// Writes the text after the head for a finite value of these bits.
-inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, bool has_precision,
-                      uint64_t precision)
+// The zeros after them that go down in one store, as a precision up to
+// hex_in_scratch asks for.
+constexpr unsigned piece_zeros = 16;
+static_assert(hex_in_scratch - fraction_nibbles <= piece_zeros, "the exact texts in one piece");
+
+// A piece: "1.", the fraction, the zeros' store, and p, its sign and up
+// to four digits, with the seven bytes the last word store may touch after
+// them.
+constexpr size_t hex_piece_size = 2 + fraction_nibbles + piece_zeros + 6 + 7;
+
+// A piece made in place or in the caller's own buffer goes into the text.
+QUORFEL_ALWAYS_INLINE void take(clipped_text &t, const char *piece, bool in_place, size_t n)
+{
+    if (in_place)
+        t.placed(n);
+    else
+        t.put(piece, n);
+}
+
+// Writes the text after the head for a finite value of these bits, and
+// returns it with its head: `sign`, the sign byte, then 0x.
+QUORFEL_ALWAYS_INLINE float_text hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash,
+                                           bool has_precision, uint64_t precision, char sign)
 {
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
     uint64_t fraction = bits & 0xfffffffffffffu;
@@ -62,10 +91,13 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
     }
     // The leading digit, the point and the fraction's digits go down in
     // word stores, then the zeros a longer precision asks for, then the
-    // exponent, in one piece with the digits when no zeros come between.
-    // "1.", the fraction, and p, its sign and up to four digits, with the
-    // seven bytes the last word store may touch after them.
-    char text[2 + fraction_nibbles + 6 + 7];
+    // exponent, all in one piece unless more than piece_zeros zeros come
+    // between.
+    char own[hex_piece_size];
+    char *text = t.place(sizeof own);
+    bool in_place = text != nullptr;
+    if (!in_place)
+        text = own;
     text[0] = (char)('0' + lead);
     uint64_t zeros = has_precision && precision > nibbles ? precision - nibbles : 0;
     char *o = text + 1;
@@ -78,16 +110,43 @@ inline void hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash, boo
         store_hex(o, (uint32_t)fraction, nibbles, upper);
     }
     o += nibbles;
-    if (zeros != 0) {
-        t.put(text, (size_t)(o - text));
+    if (zeros > piece_zeros) {
+        take(t, text, in_place, (size_t)(o - text));
         t.fill('0', zeros);
-        o = text;
+        text = t.place(sizeof own);
+        in_place = text != nullptr;
+        o = text = in_place ? text : own;
+    } else if (zeros != 0) {
+        memcpy(o, "0000000000000000", piece_zeros);
+        o += zeros;
     }
     unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent), length = decimal_length(magnitude);
     *o++ = upper ? 'P' : 'p';
     *o++ = exponent < 0 ? '-' : '+';
     store_decimal(o, magnitude, length); // and up to seven bytes after them
-    t.put(text, (size_t)(o + length - text));
+    take(t, text, in_place, (size_t)(o + length - text));
+    return float_text{t.length(), sign, hex_head(upper), hex_head_length};
+}
+
+// The exact conversion's %a (quorfel_float.h): the text at `at`, which
+// has `room` bytes, of a finite value whose precision hex_fits_scratch,
+// with its head but for the sign; it declines (a length of 0) the others
+// before any call, and the careful conversion makes them.  The case of
+// the letters is looked up in the conversions, out of the caller's way.
+QUORFEL_NOINLINE float_text hex_text_at(char *at, size_t room, uint64_t bits, char conv, bool hash,
+                                        bool has_precision, uint64_t precision)
+{
+    clipped_text t(at, room);
+    return hex_float(t, bits, letter_of(conv).upper, hash, has_precision, precision, 0);
+}
+
+QUORFEL_ALWAYS_INLINE float_text hex_text(char *at, size_t room, double value, char conv, bool hash,
+                                          bool has_precision, uint64_t precision)
+{
+    uint64_t bits = bits_of(value);
+    if (((bits >> 52) & 0x7ff) == 0x7ff || !hex_fits_scratch(has_precision, precision))
+        return float_text{0, 0, 0, 0};
+    return hex_text_at(at, room, bits, conv, hash, has_precision, precision);
 }
 
 } // namespace detail

@@ -196,12 +196,17 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
 }
 
 // The usual integer conversions of such a number (d i u x X, without h
-// or hh, of a value below 2^64), as the quick writer stores them: the field
-// with its digits in scratch, or false for what the careful way shapes.
+// or hh, of a value below 2^64), as the quick writer stores them: the field,
+// with its digits in scratch where they pass 32 bits, or false for what the
+// careful way shapes.
+// The numbers in range that carry the mark, whose integer part is -2^31,
+// give the same digits here under d and i; only the unsigned conversions
+// leave them to the careful way, which shows their 32-bit pattern.
 QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, const letter_info &l, double real,
                                                  char *scratch)
 {
-    if (l.what != kind::integer || d.h_count != 0 || (l.base != 10 && l.base != 16) || integer_part_fits_32(real))
+    if (l.what != kind::integer || d.h_count != 0 || (l.base != 10 && l.base != 16) ||
+        (!l.is_signed && integer_part_fits_32(real)))
         return false;
     integer_part n = integer_part_of(real);
     if (!n.finite)
@@ -213,10 +218,14 @@ QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, c
         f.head = sign_head(d, n.negative);
         f.head_len = f.head != 0;
     }
-    // A negative number's pattern may be zero (-2^64 under %x).
-    bool nonzero = n.m != 0;
+    // A magnitude below 2^32 (most of these numbers) has its digits stored
+    // by the writer, as a smaller number's are.
+    if (n.m >> 32 == 0) {
+        digits_of_32(f, d, l, (uint32_t)n.m);
+        return true;
+    }
     f.body = scratch;
-    integer_shape(f, d, l, nonzero, shows_digits(d, nonzero) ? write_digits_64(scratch, n.m, l) : 0);
+    integer_shape(f, d, l, true, write_digits_64(scratch, n.m, l));
     return true;
 }
 
