@@ -144,7 +144,8 @@ inline scaled drop_digit(const scaled &x)
 // The p + 1 significant digits of m * 2^e (m > 0) rounded, the decimal
 // exponent of the first, and whether rounding carried into it; false when
 // outside what scale_up and scale_down do.  The usual values with up to
-// nine digits are within both ranges checked here.
+// nine digits are within both ranges checked here: from 2^-36 on, t is at
+// most 19.
 template <bool usual>
 QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
                                               bool &carried)
@@ -245,17 +246,46 @@ struct digits_in
     }
 };
 
-// The values that most texts show: normal ones from 2^-11 up to below
-// 2^52, m * 2^e with -64 < e < 0.  Each conversion has a usual path for
-// them (its template instance with `usual`), on which the compiler knows
-// this of scale_up, scale_down and the digits' length, so that the path
-// needs neither the code nor the registers of the other values; it hands
-// those to the whole conversion.
-QUORFEL_ALWAYS_INLINE bool usual_value(uint64_t m, int e) { return m != 0 && e < 0 && e > -64; }
+// The values that most texts show: from 2^-36 up to below 2^52, as
+// m * 2^e with -64 < e < 0.  A normal double has that form from 2^-11 on;
+// a smaller one may once the zero bits that end m are dropped: every value
+// a single-precision host passes on ends in 29 of them.  Each conversion
+// has a usual path for them (its template instance with `usual`), on which
+// the compiler knows this of scale_up, scale_down and the digits' length,
+// so that the path needs neither the code nor the registers of the other
+// values.  What the first instance, `usual` alone, does not take goes to
+// the `trimmed` one, which drops those zero bits, and what that does not
+// take to the whole conversion: the first keeps all it knows of m.
+QUORFEL_ALWAYS_INLINE bool usual_exponent(int e) { return (unsigned)(e + 63) <= 62u; } // -64 < e < 0
+
+// Whether the path that runs takes m * 2^e (see above); the trimmed one
+// drops its zero bits first.
+template <bool usual, bool trimmed>
+QUORFEL_ALWAYS_INLINE bool takes(uint64_t &m, int &e)
+{
+    if (!usual)
+        return true;
+    if (!trimmed)
+        return usual_exponent(e); // m is not 0 there
+    // The first path has seen that the value may be trimmed (may_trim).
+    // Below 2^-36, ten to the power that brings nine digits to the units
+    // has no 64-bit form.
+    if (top_bit_exponent(m, e) < -36)
+        return false;
+    unsigned zeros = trailing_zero_bits(m);
+    m >>= zeros;
+    e += (int)zeros;
+    return usual_exponent(e);
+}
+
+// Whether a value that the first usual path does not take may be one that
+// the trimmed path does: not 0, and with a negative e, which there means
+// below 2^-11.
+QUORFEL_ALWAYS_INLINE bool may_trim(uint64_t m, int e) { return m != 0 && e < 0; }
 
 // The text of %f and %F; see exact_float.  Its usual path takes the
 // values whose digits fit 32 bits.
-template <bool usual>
+template <bool usual, bool trimmed = false>
 QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t precision)
 {
     uint64_t m;
@@ -263,8 +293,10 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     // 10^precision must have a 64-bit form.
     if (precision > 19 || !split(value, m, e))
         return 0;
-    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return fixed_text<false>(at, value, hash, precision);
+    bool taken = takes<usual, trimmed>(m, e);
+    if (QUORFEL_RARELY(!taken))
+        return !trimmed && may_trim(m, e) ? fixed_text<true, true>(at, value, hash, precision)
+                                          : fixed_text<false>(at, value, hash, precision);
     int p = (int)precision;
     uint64_t n = 0;
     scaled x;
@@ -310,20 +342,25 @@ struct significant_type<true>
 template <bool usual>
 using significant_digits_in = digits_in<typename significant_type<usual>::type>;
 
-// The text of %e and %E; see exact_float.  Its usual path takes up to nine
-// digits.
-template <bool usual>
+// The largest precisions of the usual paths of e and g: nine digits, which
+// fit 32 bits.
+constexpr uint64_t usual_exponential_precision = 8, usual_general_precision = 9;
+
+// The text of %e and %E; see exact_float.
+template <bool usual, bool trimmed = false>
 QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // A whole part of p + 2 digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > (usual ? 8 : 17)))
+    if (QUORFEL_RARELY(precision > (usual ? usual_exponential_precision : 17)))
         return usual ? exponential_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
-    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return exponential_text<false>(at, value, conv, hash, precision);
+    bool taken = takes<usual, trimmed>(m, e);
+    if (QUORFEL_RARELY(!taken))
+        return !trimmed && may_trim(m, e) ? exponential_text<true, true>(at, value, conv, hash, precision)
+                                          : exponential_text<false>(at, value, conv, hash, precision);
     significant_digits_in<usual> d;
     if (!round_significant<usual>(at, m, e, (unsigned)precision, d))
         return 0;
@@ -336,20 +373,21 @@ QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool
     return (size_t)(d.at - at);
 }
 
-// The text of %g and %G; see exact_float.  Its usual path takes up to nine
-// digits.
-template <bool usual>
+// The text of %g and %G; see exact_float.
+template <bool usual, bool trimmed = false>
 QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // p + 2 significant digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > (usual ? 9 : 18)))
+    if (QUORFEL_RARELY(precision > (usual ? usual_general_precision : 18)))
         return usual ? general_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
-    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return general_text<false>(at, value, conv, hash, precision);
+    bool taken = takes<usual, trimmed>(m, e);
+    if (QUORFEL_RARELY(!taken))
+        return !trimmed && may_trim(m, e) ? general_text<true, true>(at, value, conv, hash, precision)
+                                          : general_text<false>(at, value, conv, hash, precision);
     uint64_t significant = general_significant(precision);
     significant_digits_in<usual> d;
     if (!round_significant<usual>(at, m, e, (unsigned)significant - 1, d))
@@ -374,12 +412,18 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
 {
     char lower = (char)(conv | 0x20);
     size_t length = 0; // %a is the careful conversion's
+    // Each form's path for its precision is chosen here, so that the
+    // longer precisions cost no entry into the usual path.
     if (lower == 'f')
         length = fixed_text<true>(at, value, hash, precision);
     else if (lower == 'e')
-        length = exponential_text<true>(at, value, conv, hash, precision);
+        length = QUORFEL_RARELY(precision > usual_exponential_precision)
+                     ? exponential_text<false>(at, value, conv, hash, precision)
+                     : exponential_text<true>(at, value, conv, hash, precision);
     else if (lower == 'g')
-        length = general_text<true>(at, value, conv, hash, precision);
+        length = QUORFEL_RARELY(precision > usual_general_precision)
+                     ? general_text<false>(at, value, conv, hash, precision)
+                     : general_text<true>(at, value, conv, hash, precision);
     // Worked out here rather than in the conversions, which then keep
     // neither the sign nor the value's bits across their work.
     return float_text{length, sign_byte(bits_of(value), sign), 0, 0};
