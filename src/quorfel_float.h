@@ -145,7 +145,7 @@ inline scaled drop_digit(const scaled &x)
 // exponent of the first, and whether rounding carried into it; false when
 // outside what scale_up and scale_down do.  The usual values with up to
 // nine digits are within both ranges checked here: from 2^-36 on, t is at
-// most 19.
+// most 19; with up to seventeen, from 2^-9 on.
 template <bool usual>
 QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
                                               bool &carried)
@@ -180,7 +180,7 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
 // at position `first`.  They are rounded where the layout's text ends, or
 // further on for %g, which trims them: the layout asks for no position
 // below the last.
-// The usual paths of e and g hold at most nine digits, in 32 bits.
+// The usual paths of e and g up to nine digits hold them in 32 bits.
 template <class Digits>
 struct digits_in
 {
@@ -258,13 +258,20 @@ struct digits_in
 // take to the whole conversion: the first keeps all it knows of m.
 QUORFEL_ALWAYS_INLINE bool usual_exponent(int e) { return (unsigned)(e + 63) <= 62u; } // -64 < e < 0
 
+// The usual path of e and g for longer precisions, whose digits take 64
+// bits (`wide`), takes the usual values from 2^-9 on, so that seventeen
+// digits go to the units with a power of ten that has a 64-bit form.
+QUORFEL_ALWAYS_INLINE bool wide_usual_exponent(int e) { return (unsigned)(e + 61) <= 60u; } // -62 < e < 0
+
 // Whether the path that runs takes m * 2^e (see above); the trimmed one
 // drops its zero bits first.
-template <bool usual, bool trimmed>
+template <bool usual, bool trimmed, bool wide = false>
 QUORFEL_ALWAYS_INLINE bool takes(uint64_t &m, int &e)
 {
     if (!usual)
         return true;
+    if (wide)
+        return wide_usual_exponent(e);
     if (!trimmed)
         return usual_exponent(e); // m is not 0 there
     // The first path has seen that the value may be trimmed (may_trim).
@@ -326,8 +333,8 @@ QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsign
     return true;
 }
 
-// The digits of the usual paths of e and g, and of the others.
-template <bool usual>
+// The digits of the usual paths of e and g up to nine, and of the others.
+template <bool narrow>
 struct significant_type
 {
     using type = uint64_t;
@@ -339,29 +346,32 @@ struct significant_type<true>
     using type = uint32_t;
 };
 
-template <bool usual>
-using significant_digits_in = digits_in<typename significant_type<usual>::type>;
+template <bool narrow>
+using significant_digits_in = digits_in<typename significant_type<narrow>::type>;
 
 // The largest precisions of the usual paths of e and g: nine digits, which
-// fit 32 bits.
-constexpr uint64_t usual_exponential_precision = 8, usual_general_precision = 9;
+// fit 32 bits, or with 64-bit digits (`wide`) seventeen; the whole
+// conversion takes one more: p + 2 digits must fit in 64 bits.
+constexpr uint64_t most_exponential_precision(bool usual, bool wide) { return usual ? (wide ? 16 : 8) : 17; }
+constexpr uint64_t most_general_precision(bool usual, bool wide) { return usual ? (wide ? 17 : 9) : 18; }
 
 // The text of %e and %E; see exact_float.
-template <bool usual, bool trimmed = false>
+template <bool usual, bool trimmed = false, bool wide = false>
 QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // A whole part of p + 2 digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > (usual ? usual_exponential_precision : 17)))
+    if (QUORFEL_RARELY(precision > most_exponential_precision(usual, wide)))
         return usual ? exponential_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
-    bool taken = takes<usual, trimmed>(m, e);
+    bool taken = takes<usual, trimmed, wide>(m, e);
     if (QUORFEL_RARELY(!taken))
-        return !trimmed && may_trim(m, e) ? exponential_text<true, true>(at, value, conv, hash, precision)
-                                          : exponential_text<false>(at, value, conv, hash, precision);
-    significant_digits_in<usual> d;
+        return !trimmed && !wide && may_trim(m, e)
+                   ? exponential_text<true, true>(at, value, conv, hash, precision)
+                   : exponential_text<false>(at, value, conv, hash, precision);
+    significant_digits_in<usual && !wide> d;
     if (!round_significant<usual>(at, m, e, (unsigned)precision, d))
         return 0;
     // Where decimals follow the first digit, the layout then knows the
@@ -374,22 +384,23 @@ QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool
 }
 
 // The text of %g and %G; see exact_float.
-template <bool usual, bool trimmed = false>
+template <bool usual, bool trimmed = false, bool wide = false>
 QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // p + 2 significant digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > (usual ? usual_general_precision : 18)))
+    if (QUORFEL_RARELY(precision > most_general_precision(usual, wide)))
         return usual ? general_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
-    bool taken = takes<usual, trimmed>(m, e);
+    bool taken = takes<usual, trimmed, wide>(m, e);
     if (QUORFEL_RARELY(!taken))
-        return !trimmed && may_trim(m, e) ? general_text<true, true>(at, value, conv, hash, precision)
-                                          : general_text<false>(at, value, conv, hash, precision);
+        return !trimmed && !wide && may_trim(m, e)
+                   ? general_text<true, true>(at, value, conv, hash, precision)
+                   : general_text<false>(at, value, conv, hash, precision);
     uint64_t significant = general_significant(precision);
-    significant_digits_in<usual> d;
+    significant_digits_in<usual && !wide> d;
     if (!round_significant<usual>(at, m, e, (unsigned)significant - 1, d))
         return 0;
     // With '#' known, the layout keeps neither the flag nor what it decides.
@@ -417,12 +428,12 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
     if (lower == 'f')
         length = fixed_text<true>(at, value, hash, precision);
     else if (lower == 'e')
-        length = QUORFEL_RARELY(precision > usual_exponential_precision)
-                     ? exponential_text<false>(at, value, conv, hash, precision)
+        length = QUORFEL_RARELY(precision > most_exponential_precision(true, false))
+                     ? exponential_text<true, false, true>(at, value, conv, hash, precision)
                      : exponential_text<true>(at, value, conv, hash, precision);
     else if (lower == 'g')
-        length = QUORFEL_RARELY(precision > usual_general_precision)
-                     ? general_text<false>(at, value, conv, hash, precision)
+        length = QUORFEL_RARELY(precision > most_general_precision(true, false))
+                     ? general_text<true, false, true>(at, value, conv, hash, precision)
                      : general_text<true>(at, value, conv, hash, precision);
     // Worked out here rather than in the conversions, which then keep
     // neither the sign nor the value's bits across their work.
