@@ -149,7 +149,8 @@ inline scaled drop_digit(const scaled &x)
 // The p + 1 significant digits of m * 2^e (m > 0) rounded, the decimal
 // exponent of the first, and whether rounding carried into it; false when
 // outside what scale_up and scale_down do.  The usual values with up to
-// nine digits are within both ranges checked here.
+// nine digits are within both ranges checked here: from 2^-36 on, t is at
+// most 19; with up to seventeen, from 2^-9 on.
 template <bool usual>
 QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
                                               bool &carried)
@@ -184,7 +185,7 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
 // at position `first`.  They are rounded where the layout's text ends, or
 // further on for %g, which trims them: the layout asks for no position
 // below the last.
-// The usual paths of e and g hold at most nine digits, in 32 bits.
+// The usual paths of e and g up to nine digits hold them in 32 bits.
 template <class Digits>
 struct digits_in
 {
@@ -250,17 +251,53 @@ struct digits_in
     }
 };
 
-// The values that most texts show: normal ones from 2^-11 up to below
-// 2^52, m * 2^e with -64 < e < 0.  Each conversion has a usual path for
-// them (its template instance with `usual`), on which the compiler knows
-// this of scale_up, scale_down and the digits' length, so that the path
-// needs neither the code nor the registers of the other values; it hands
-// those to the whole conversion.
-QUORFEL_ALWAYS_INLINE bool usual_value(uint64_t m, int e) { return m != 0 && e < 0 && e > -64; }
+// The values that most texts show: from 2^-36 up to below 2^52, as
+// m * 2^e with -64 < e < 0.  A normal double has that form from 2^-11 on;
+// a smaller one may once the zero bits that end m are dropped: every value
+// a single-precision host passes on ends in 29 of them.  Each conversion
+// has a usual path for them (its template instance with `usual`), on which
+// the compiler knows this of scale_up, scale_down and the digits' length,
+// so that the path needs neither the code nor the registers of the other
+// values.  What the first instance, `usual` alone, does not take goes to
+// the `trimmed` one, which drops those zero bits, and what that does not
+// take to the whole conversion: the first keeps all it knows of m.
+QUORFEL_ALWAYS_INLINE bool usual_exponent(int e) { return (unsigned)(e + 63) <= 62u; } // -64 < e < 0
+
+// The usual path of e and g for longer precisions, whose digits take 64
+// bits (`wide`), takes the usual values from 2^-9 on, so that seventeen
+// digits go to the units with a power of ten that has a 64-bit form.
+QUORFEL_ALWAYS_INLINE bool wide_usual_exponent(int e) { return (unsigned)(e + 61) <= 60u; } // -62 < e < 0
+
+// Whether the path that runs takes m * 2^e (see above); the trimmed one
+// drops its zero bits first.
+template <bool usual, bool trimmed, bool wide = false>
+QUORFEL_ALWAYS_INLINE bool takes(uint64_t &m, int &e)
+{
+    if (!usual)
+        return true;
+    if (wide)
+        return wide_usual_exponent(e);
+    if (!trimmed)
+        return usual_exponent(e); // m is not 0 there
+    // The first path has seen that the value may be trimmed (may_trim).
+    // Below 2^-36, ten to the power that brings nine digits to the units
+    // has no 64-bit form.
+    if (top_bit_exponent(m, e) < -36)
+        return false;
+    unsigned zeros = trailing_zero_bits(m);
+    m >>= zeros;
+    e += (int)zeros;
+    return usual_exponent(e);
+}
+
+// Whether a value that the first usual path does not take may be one that
+// the trimmed path does: not 0, and with a negative e, which there means
+// below 2^-11.
+QUORFEL_ALWAYS_INLINE bool may_trim(uint64_t m, int e) { return m != 0 && e < 0; }
 
 // The text of %f and %F; see exact_float.  Its usual path takes the
 // values whose digits fit 32 bits.
-template <bool usual>
+template <bool usual, bool trimmed = false>
 QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t precision)
 {
     uint64_t m;
@@ -268,8 +305,10 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     // 10^precision must have a 64-bit form.
     if (precision > 19 || !split(value, m, e))
         return 0;
-    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return fixed_text<false>(at, value, hash, precision);
+    bool taken = takes<usual, trimmed>(m, e);
+    if (QUORFEL_RARELY(!taken))
+        return !trimmed && may_trim(m, e) ? fixed_text<true, true>(at, value, hash, precision)
+                                          : fixed_text<false>(at, value, hash, precision);
     int p = (int)precision;
     uint64_t n = 0;
     scaled x;
@@ -299,8 +338,8 @@ QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsign
     return true;
 }
 
-// The digits of the usual paths of e and g, and of the others.
-template <bool usual>
+// The digits of the usual paths of e and g up to nine, and of the others.
+template <bool narrow>
 struct significant_type
 {
     using type = uint64_t;
@@ -312,24 +351,32 @@ struct significant_type<true>
     using type = uint32_t;
 };
 
-template <bool usual>
-using significant_digits_in = digits_in<typename significant_type<usual>::type>;
+template <bool narrow>
+using significant_digits_in = digits_in<typename significant_type<narrow>::type>;
 
-// The text of %e and %E; see exact_float.  Its usual path takes up to nine
-// digits.
-template <bool usual>
+// The largest precisions of the usual paths of e and g: nine digits, which
+// fit 32 bits, or with 64-bit digits (`wide`) seventeen; the whole
+// conversion takes one more: p + 2 digits must fit in 64 bits.
+constexpr uint64_t most_exponential_precision(bool usual, bool wide) { return usual ? (wide ? 16 : 8) : 17; }
+constexpr uint64_t most_general_precision(bool usual, bool wide) { return usual ? (wide ? 17 : 9) : 18; }
+
+// The text of %e and %E; see exact_float.
+template <bool usual, bool trimmed = false, bool wide = false>
 QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // A whole part of p + 2 digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > (usual ? 8 : 17)))
+    if (QUORFEL_RARELY(precision > most_exponential_precision(usual, wide)))
         return usual ? exponential_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
-    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return exponential_text<false>(at, value, conv, hash, precision);
-    significant_digits_in<usual> d;
+    bool taken = takes<usual, trimmed, wide>(m, e);
+    if (QUORFEL_RARELY(!taken))
+        return !trimmed && !wide && may_trim(m, e)
+                   ? exponential_text<true, true>(at, value, conv, hash, precision)
+                   : exponential_text<false>(at, value, conv, hash, precision);
+    significant_digits_in<usual && !wide> d;
     if (!round_significant<usual>(at, m, e, (unsigned)precision, d))
         return 0;
     // Where decimals follow the first digit, the layout then knows the
@@ -341,22 +388,24 @@ QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool
     return (size_t)(d.at - at);
 }
 
-// The text of %g and %G; see exact_float.  Its usual path takes up to nine
-// digits.
-template <bool usual>
+// The text of %g and %G; see exact_float.
+template <bool usual, bool trimmed = false, bool wide = false>
 QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
     uint64_t m;
     int e;
     // p + 2 significant digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > (usual ? 9 : 18)))
+    if (QUORFEL_RARELY(precision > most_general_precision(usual, wide)))
         return usual ? general_text<false>(at, value, conv, hash, precision) : 0;
     if (!split(value, m, e))
         return 0;
-    if (usual && QUORFEL_RARELY(!usual_value(m, e)))
-        return general_text<false>(at, value, conv, hash, precision);
+    bool taken = takes<usual, trimmed, wide>(m, e);
+    if (QUORFEL_RARELY(!taken))
+        return !trimmed && !wide && may_trim(m, e)
+                   ? general_text<true, true>(at, value, conv, hash, precision)
+                   : general_text<false>(at, value, conv, hash, precision);
     uint64_t significant = general_significant(precision);
-    significant_digits_in<usual> d;
+    significant_digits_in<usual && !wide> d;
     if (!round_significant<usual>(at, m, e, (unsigned)significant - 1, d))
         return 0;
     // With '#' known, the layout keeps neither the flag nor what it decides.
@@ -381,12 +430,18 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
     char lower = (char)(conv | 0x20);
     uint64_t p = has_precision ? precision : 6;
     size_t length = 0;
+    // Each form's path for its precision is chosen here, so that the
+    // longer precisions cost no entry into the usual path.
     if (lower == 'f') {
         length = fixed_text<true>(at, value, hash, p);
     } else if (lower == 'e') {
-        length = exponential_text<true>(at, value, conv, hash, p);
+        length = QUORFEL_RARELY(p > most_exponential_precision(true, false))
+                     ? exponential_text<true, false, true>(at, value, conv, hash, p)
+                     : exponential_text<true>(at, value, conv, hash, p);
     } else if (lower == 'g') {
-        length = general_text<true>(at, value, conv, hash, p);
+        length = QUORFEL_RARELY(p > most_general_precision(true, false))
+                     ? general_text<true, false, true>(at, value, conv, hash, p)
+                     : general_text<true>(at, value, conv, hash, p);
     } else if (QUORFEL_RARELY(lower == 'a')) {
         float_text text = hex_text(at, exact_float_size, value, conv, hash, has_precision, precision);
         text.sign = sign_byte(bits_of(value), sign);

@@ -75,8 +75,11 @@ std::vector<double> hard_values()
         v.push_back(std::ldexp(1.0, k));
         v.push_back(std::ldexp(9007199254740991.0, k - 53));
     }
-    // As a float message carries them.
-    for (float f : {0.01f, 0.1f, 0.3f, 1.1f, 2.675f, 1000.0f, 16777216.0f, 1e9f, 3.4e10f})
+    // As a float message carries them; those below 2^-11 end in enough zero
+    // bits for the usual path down to 2^-36 (1.4552e-11), the last two to
+    // either side of it.
+    for (float f : {0.01f, 0.1f, 0.3f, 1.1f, 2.675f, 1000.0f, 16777216.0f, 1e9f, 3.4e10f, 1e-5f, 3.1415e-7f,
+             9.9999e-9f, 1.2345e-10f, 1.4553e-11f, 1.4551e-11f})
         v.push_back(f);
     std::mt19937_64 rng(20261222);
     for (int i = 0; i < 600; ++i) {
