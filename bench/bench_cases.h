@@ -14,6 +14,7 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -312,12 +313,13 @@ inline void fill_reals(format_case &c, double lo, double hi, uint32_t seed)
 }
 
 // Values as a double-precision host passes them on, any value between lo
-// and hi.
+// and hi, spread evenly over their exponents.  Through the logarithms, as
+// hi / lo itself overflows for the widest ranges.
 inline void fill_doubles(format_case &c, double lo, double hi, uint32_t seed)
 {
     for (unsigned i = 0; i < input_count; ++i) {
         double t = (double)(next_random(seed) % 1000000) / 1000000.0;
-        c.inputs[i].number = lo * pow(hi / lo, t);
+        c.inputs[i].number = exp(log(lo) + t * (log(hi) - log(lo)));
     }
 }
 
@@ -430,6 +432,14 @@ inline format_case *cases()
     seed = 24;
     for (input &in : all[25].inputs)
         in.number = 0.5 + (double)(next_random(seed) % 1000); // every one a tie
+    // Every case is of ordinary numbers: an infinity among them would time
+    // its three letters instead of the conversion the case is named for.
+    for (const format_case &c : all)
+        for (const input &in : c.inputs)
+            if (c.type != kind::text && !isfinite(in.number)) {
+                fprintf(stderr, "bench case %s: an input is not a finite number\n", c.id);
+                abort();
+            }
     ready = true;
     return all;
 }
