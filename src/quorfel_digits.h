@@ -124,6 +124,7 @@ QUORFEL_ALWAYS_INLINE void store_hex(char *at, uint32_t u, unsigned n, bool uppe
 
 // Writes the n (1 to 10) decimal digits of u at `at`: up to two from a pair, four from two pairs,
 // eight by halving all lanes at once, and the first two of ten by a pair.
+// Zero digits of zero store two bytes, which the bytes after may take.
 QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
 {
     if (n <= 2) {
