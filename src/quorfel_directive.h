@@ -266,8 +266,6 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
             return hand_over(d, *q, q + 1, use);
         break;
     }
-    default:
-        break;
     }
     return read_directive_in_full(p, use);
 }
