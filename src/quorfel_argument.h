@@ -9,6 +9,10 @@
 
 #include "quorfel_inline.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorfel {
 
 // Room for 999 characters and the terminating zero.
@@ -43,7 +47,15 @@ QUORFEL_ALWAYS_INLINE bool integer_part_fits_32(double v)
 
 inline argument number_argument(double value)
 {
-    return argument{nullptr, integer_part_fits_32(value) ? (int32_t)value : beyond_32_mark, value};
+#if defined(__SSE2__)
+    // The processor's truncating conversion gives what the test below does in
+    // one instruction: the integer part, or for a value outside the 32-bit
+    // range and NaN its "integer indefinite", which is beyond_32_mark.
+    int32_t integer = _mm_cvttsd_si32(_mm_set_sd(value));
+#else
+    int32_t integer = integer_part_fits_32(value) ? (int32_t)value : beyond_32_mark;
+#endif
+    return argument{nullptr, integer, value};
 }
 
 inline argument integer_argument(int32_t value)

@@ -24,13 +24,36 @@ constexpr uint64_t powers_of_ten[20] = {1u, 10u, 100u, 1000u, 10000u, 100000u,
     10000000000000000u, 100000000000000000u, 1000000000000000000u,
     10000000000000000000u};
 
-// The number of decimal digits of u, from its bit length: 1233 / 4096 is just
-// above log10(2), and one comparison corrects the estimate.
+// For each position i of the highest set bit of a 32-bit value u, the number
+// of digits d of 2^i in the high half and, where 10^d is below 2^(i+1),
+// 2^32 - 10^d in the low half: adding u carries into the high half exactly
+// when u has d + 1 digits.
+struct digit_count_table
+{
+    uint64_t of[32];
+    constexpr digit_count_table() : of()
+    {
+        for (unsigned i = 0; i < 32; ++i) {
+            unsigned d = 1;
+            while (powers_of_ten[d] <= (uint64_t)1 << i)
+                ++d;
+            of[i] = (uint64_t)d << 32;
+            if (powers_of_ten[d] < (uint64_t)2 << i)
+                of[i] += ((uint64_t)1 << 32) - powers_of_ten[d];
+        }
+    }
+};
+
+constexpr digit_count_table digit_counts{};
+
+// The number of decimal digits of u, from its highest bit and one addition
+// (31 ^ clz is that bit's position, as one instruction finds it).
 QUORFEL_ALWAYS_INLINE unsigned decimal_length(uint32_t u)
 {
     uint32_t v = u | 1; // zero has one digit
-    unsigned estimate = (unsigned)(32 - __builtin_clz(v)) * 1233 >> 12;
-    return estimate + (v >= powers_of_ten[estimate] ? 1 : 0);
+    unsigned n = (unsigned)((v + digit_counts.of[31 ^ __builtin_clz(v)]) >> 32);
+    QUORFEL_ASSUME(n >= 1 && n <= 10);
+    return n;
 }
 
 inline unsigned decimal_length64(uint64_t u)
@@ -101,6 +124,7 @@ QUORFEL_ALWAYS_INLINE void store_hex(char *at, uint32_t u, unsigned n, bool uppe
 
 // Writes the n (1 to 10) decimal digits of u at `at`: up to two from a pair, four from two pairs,
 // eight by halving all lanes at once, and the first two of ten by a pair.
+// Zero digits of zero store two bytes, which the bytes after may take.
 QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
 {
     if (n <= 2) {

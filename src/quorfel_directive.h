@@ -205,56 +205,67 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
 
 // Reads the conversion that starts after a '%' at `p` as
 // read_directive_in_full does, and returns what it would.  The usual forms
-// are read first, a bare letter (file.%d, %s.wav), a zero-padded width
-// ([#]0N, as in x-%03d or %#010x), a precision alone (.N, as in %.2f) and a
-// left-justified width (-N, as in %-12s); each exit hands over its own
-// record, so that an inlined `use` is specialised to what that exit knows.
-// The precision's exit hands over its letter as read, as the full reading
-// does: its letters are mostly floating ones, which a constant would gain
-// little.
+// are read first: the bare letters d, s and % (file.%d, %s.wav, 100%%),
+// each tested on its own and the likeliest first, where a switch would
+// test them in the order of their codes; any other bare letter; then, by
+// the first character, a zero-padded width ([#]0N, as in x-%03d or
+// %#010x), a precision alone (.N, as in %.2f) and a left-justified width
+// (-N, as in %-12s).  Each exit hands over its own record, so that an
+// inlined `use` is specialised to what that exit knows.  The other bare
+// letters and the precision's exit hand over their letter as read, as the
+// full reading does: they are mostly floating ones, which a constant would
+// gain little.
 template <class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
-    {
-        directive d;
-        switch (*p) {
-        case 'd': case 'i': d.letter = held_letter(*p); return use(d, p + 1);
-        case 's': d.letter = 's'; return use(d, p + 1);
-        case '%': d.letter = '%'; return use(d, p + 1);
-        default: break;
-        }
-        if (part_of(*p) == part::none) {
-            d.letter = *p;
-            return use(d, p + 1);
-        }
+    directive d;
+    if (*p == 'd') {
+        d.letter = 'd';
+        return use(d, p + 1);
     }
-    {
-        directive d;
+    if (*p == 's') {
+        d.letter = 's';
+        return use(d, p + 1);
+    }
+    if (*p == '%') {
+        d.letter = '%';
+        return use(d, p + 1);
+    }
+    if (part_of(*p) == part::none) {
+        d.letter = held_letter(*p);
+        return use(d, p + 1);
+    }
+    switch (*p) {
+    case '#': case '0': {
         const char *q = p;
         d.hash = *q == '#';
         q += d.hash;
-        if (*q == '0') {
-            d.zero = true;
-            q = parse_number(q + 1, d.width);
-            if (part_of(*q) == part::none)
-                return hand_over(d, *q, q + 1, use);
-        }
+        if (*q != '0')
+            break;
+        d.zero = true;
+        q = parse_number(q + 1, d.width);
+        if (part_of(*q) == part::none)
+            return hand_over(d, *q, q + 1, use);
+        break;
     }
-    if (*p == '.') {
-        directive d;
+    case '.': {
         d.has_precision = true;
         const char *q = parse_number(p + 1, d.precision);
         if (part_of(*q) == part::none) {
             d.letter = held_letter(*q);
             return use(d, q + 1);
         }
+        break;
     }
-    if (*p == '-' && p[1] >= '1' && p[1] <= '9') {
-        directive d;
+    case '-': {
+        if (p[1] < '1' || p[1] > '9')
+            break;
         d.minus = true;
         const char *q = parse_number(p + 1, d.width);
         if (part_of(*q) == part::none)
             return hand_over(d, *q, q + 1, use);
+        break;
+    }
     }
     return read_directive_in_full(p, use);
 }

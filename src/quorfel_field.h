@@ -44,14 +44,14 @@ struct field
 };
 
 // Writes the digits of a field's body at `at`; up to seven bytes after
-// them may change.
+// them may change.  No digits of zero in decimal store two such bytes.
 QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
 {
     unsigned n = (unsigned)f.body_len;
-    if (n == 0)
-        return;
     if (f.base == 10)
         store_decimal(at, f.number, n);
+    else if (n == 0)
+        return;
     else if (f.base == 16)
         store_hex(at, f.number, n, f.upper);
     else

@@ -119,18 +119,35 @@ QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p
     return quick_way<true>(buf, p, argument{nullptr, beyond_32_mark, real});
 }
 
+// The quick way of any other number.  Out of line as well, so that a text
+// or a wide number is handed on before any of it is set up.
+QUORFEL_NOINLINE size_t format_number(char (&buf)[output_size], const char *p, int32_t integer, double real)
+{
+    return quick_way<false>(buf, p, argument{nullptr, integer, real});
+}
+
+// The quick way of a text: every conversion of a text makes a text field,
+// so that its quick way carries no other, and a number's none.
+QUORFEL_NOINLINE size_t format_text(char (&buf)[output_size], const char *p, const char *text)
+{
+    QUORFEL_ASSUME(text != nullptr);
+    return quick_way<false>(buf, p, argument{text, 0, 0.0});
+}
+
 } // namespace detail
 
 // Formats `arg` through `fmt` into `buf` and returns the length of the
 // zero-terminated result (at most output_limit).  Always inlined, so that
-// the argument stays in registers.
+// the argument's parts go on in registers to the quick way of their kind.
 QUORFEL_ALWAYS_INLINE size_t format(char (&buf)[output_size], const char *fmt, const argument &arg)
 {
     using namespace detail;
     const char *p = fmt ? fmt : "";
+    if (arg.text)
+        return format_text(buf, p, arg.text);
     if (QUORFEL_RARELY(arg.integer == beyond_32_mark))
         return format_beyond_32(buf, p, arg.real);
-    return quick_way<false>(buf, p, arg);
+    return format_number(buf, p, arg.integer, arg.real);
 }
 
 } // namespace quorfel

@@ -3,7 +3,9 @@
 // the careful writer and the rare conversions stay out of line, so that the
 // usual path carries neither their code nor their frames.  QUORFEL_RARELY
 // marks a test that the usual path passes, so that the compiler lays that
-// path out straight, without jumps taken on every byte.
+// path out straight, without jumps taken on every byte.  QUORFEL_ASSUME
+// tells the compiler a fact it cannot see, such as the range of a value read
+// from a table, so that it drops the tests that the fact settles.
 #ifndef QUORFEL_INLINE_H
 #define QUORFEL_INLINE_H
 
@@ -12,7 +14,9 @@
 #define QUORFEL_NOINLINE __attribute__((noinline)) inline
 #define QUORFEL_INLINE_LAMBDA __attribute__((always_inline))
 #define QUORFEL_RARELY(c) __builtin_expect(!!(c), 0)
+#define QUORFEL_ASSUME(c) ((c) ? (void)0 : __builtin_unreachable())
 #else
+#define QUORFEL_ASSUME(c) ((void)0)
 #define QUORFEL_RARELY(c) (c)
 #define QUORFEL_INLINE_LAMBDA
 #define QUORFEL_ALWAYS_INLINE inline

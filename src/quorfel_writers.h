@@ -43,7 +43,9 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
 {
     quick_fill(o, ' ', (size_t)f.left);
     o += f.left;
-    memcpy(o, &f.head, sizeof f.head);
+    // Stored whatever its length, unless known here to be empty (a text).
+    if (!(__builtin_constant_p(f.head_len) && f.head_len == 0))
+        memcpy(o, &f.head, sizeof f.head);
     o += f.head_len;
     quick_fill(o, '0', (size_t)f.zeros);
     o += f.zeros;
