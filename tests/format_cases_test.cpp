@@ -57,6 +57,20 @@ TEST(FormatCases, IntegerEntryCoversTheFullRange)
     }
 }
 
+// A number's integer is its integer part where that fits 32 bits, and
+// beyond_32_mark where it does not; where the processor's own conversion
+// gives it, it must give the same at each edge of that range.
+TEST(FormatCases, NumberArgumentCarriesTheIntegerPartOrTheMark)
+{
+    const double edges[] = {0.0, -0.0, 0.99, -0.99, 2147483647.0, 2147483647.99, 2147483648.0,
+        -2147483648.0, -2147483648.99, -2147483649.0, 4294967296.5, -1e300, 1e300, 4.9e-324,
+        HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (double v : edges) {
+        int32_t expected = quorfel::integer_part_fits_32(v) ? (int32_t)v : quorfel::beyond_32_mark;
+        EXPECT_EQ(quorfel::number_argument(v).integer, expected) << v;
+    }
+}
+
 TEST(FormatCases, DecimalPointIsADotInAnyLocale)
 {
     // A host may switch the numeric locale; the text of a name must not change.
