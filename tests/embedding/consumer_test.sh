@@ -31,6 +31,9 @@ for host in c_host cpp_host; do
   [ "$got" = "kick.wav 7.wav" ] || { echo "FAIL: taken in by $how, $host's box sent: $got"; exit 1; }
 done
 if [ "$header" = own ]; then
-  nm "$tmp/build/c_host" | grep -qw installed_gensym || { echo "FAIL: c_host was not compiled from its own m_pd.h"; exit 1; }
+  # Read whole before searching: grep -q would stop early and, under
+  # pipefail, nm's broken pipe would fail the test whatever it found.
+  symbols=$(nm "$tmp/build/c_host")
+  grep -qw installed_gensym <<<"$symbols" || { echo "FAIL: c_host was not compiled from its own m_pd.h"; exit 1; }
 fi
 echo "taken in by $how: quorfel::static links into a C program and a C++ one"
