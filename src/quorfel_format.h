@@ -83,7 +83,11 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
 {
     char *o = buf;
     char scratch[scratch_size];
-    while ((size_t)(buf + output_limit - o) >= short_run) {
+    // A short run's bytes always fit: at the start, after a field, which
+    // leaves quick_slack bytes, and after a long run, which ends where the
+    // next copy stores nothing.
+    static_assert(quick_slack >= short_run, "room for a short run after a field");
+    for (;;) {
         if (copy_run(o, p, short_run) && *p != '%' && *p != '\0') {
             size_t n = run_length(p);
             if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
