@@ -19,39 +19,43 @@ namespace quorfel {
 namespace detail {
 
 // Runs of format text up to this long are copied byte by byte; most are
-// shorter, and a longer one is measured and copied whole.
+// shorter, and the rest of a longer one, or of one that holds a byte at or
+// below '%' that does not end it, is measured and copied whole.
 constexpr size_t short_run = 8;
 
-// Copies format text up to its next '%' or its end, at most n bytes, one
-// at a time so that nothing past the terminating zero is read; moves both
-// pointers past what it copied.  Returns whether it copied all n, so that
-// the run may go on.
+// Whether a byte of format text ends a run of it: the '%' that begins a
+// directive, or the zero that ends the format.
+QUORFEL_ALWAYS_INLINE bool ends_run(unsigned char c) { return c == '%' || c == '\0'; }
+
+// Copies format text, at most n bytes, up to its first byte at or below
+// '%': both bytes that end a run sort there, and most text above, so that
+// what stops the copy is mostly the run's end.  One byte at a time, so that
+// nothing past the terminating zero is read; moves both pointers past what
+// it copied.
 // GCC 12, inlining this with a constant format shorter than n, warns of
 // the offset n although the zero ends the loop before it.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #endif
-QUORFEL_ALWAYS_INLINE bool copy_run(char *&to, const char *&p, size_t n)
+QUORFEL_ALWAYS_INLINE void copy_run(char *&to, const char *&p, size_t n)
 {
     size_t i = 0;
     for (; i < n; ++i) {
         unsigned char c = (unsigned char)p[i];
-        // Both bytes that end a run sort at or below '%', most text above.
-        if (QUORFEL_RARELY(c <= '%') && (c == '%' || c == '\0'))
+        if (QUORFEL_RARELY(c <= '%'))
             break;
         to[i] = (char)c;
     }
     to += i;
     p += i;
-    return i == n;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
-// The length of the format text from `p` to its next '%' or its end, for a
-// run too long to copy byte by byte.
+// The length of the format text from `p` to its next '%' or its end, for
+// the rest of a run that the byte-by-byte copy left.
 inline size_t run_length(const char *p)
 {
     const char *percent = strchr(p, '%');
@@ -87,21 +91,21 @@ public:
     }
 
     // Copies format text up to its next '%' or its end and returns where it
-    // stopped: short runs byte by byte, a longer one measured and copied whole.
+    // stopped: short runs byte by byte, the rest of a longer one measured and
+    // copied whole.
     const char *put_literal(const char *p)
     {
         if (stopped_)
             return p;
         char *at = buf_ + len_;
         size_t r = room();
-        size_t n = r < short_run ? r : short_run;
         char *end = at;
-        copy_run(end, p, n);
+        copy_run(end, p, r < short_run ? r : short_run);
         size_t i = (size_t)(end - at);
         len_ += i;
-        if (i < n || *p == '%' || *p == '\0')
+        if (ends_run((unsigned char)*p))
             return p;
-        if (n == r) {
+        if (i == r) {
             cut((unsigned char)*p);
             return p;
         }
