@@ -95,7 +95,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
     // next copy stores nothing.
     static_assert(quick_slack >= short_run, "room for a short run after a field");
     for (;;) {
-        copy_run(o, p, short_run);
+        copy_run(o, p);
         if (QUORFEL_RARELY(!ends_run((unsigned char)*p))) {
             size_t n = run_length(p);
             if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
