@@ -74,6 +74,13 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
 
 namespace detail {
 
+// Ends the result at `o` and returns its length.
+QUORFEL_ALWAYS_INLINE size_t end_result(char *buf, char *o)
+{
+    *o = '\0';
+    return (size_t)(o - buf);
+}
+
 // The quick way, while what comes surely fits; the careful way takes over
 // from the first literal run or field that might not.  `beyond_32`: the
 // argument carries beyond_32_mark, and the usual integer conversions of it
@@ -83,8 +90,13 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
 {
     char *o = buf;
     char scratch[scratch_size];
-    while ((size_t)(buf + output_limit - o) >= short_run) {
-        if (copy_run(o, p, short_run) && *p != '%' && *p != '\0') {
+    // A short run's bytes always fit: at the start, after a field, which
+    // leaves quick_slack bytes, and after a long run, which ends where the
+    // next copy stores nothing.
+    static_assert(quick_slack >= short_run, "room for a short run after a field");
+    for (;;) {
+        copy_run(o, p);
+        if (QUORFEL_RARELY(!ends_run((unsigned char)*p))) {
             size_t n = run_length(p);
             if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
                 break;
@@ -92,10 +104,8 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
             o += n;
             p += n;
         }
-        if (*p == '\0') {
-            *o = '\0';
-            return (size_t)(o - buf);
-        }
+        if (*p == '\0')
+            return end_result(buf, o);
         size_t room = (size_t)(buf + output_limit - o);
         const char *next = read_directive(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
             field f;
@@ -107,6 +117,10 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
         if (QUORFEL_RARELY(!next))
             break;
         p = next;
+        // Most formats end with a field: their end is seen here, before the
+        // dearer look of a run.
+        if (*p == '\0')
+            return end_result(buf, o);
     }
     return format_bounded(buf, (size_t)(o - buf), p, arg.text, arg.integer, arg.real);
 }

@@ -63,6 +63,9 @@ const char *const whole[] = {
     "", "x", "file.%d", "%%", "%d", "%i", "%o", "%u", "%x", "%X", "%b", "%c", "%s", "%f", "%e",
     "%g", "%a", "%y", "%n", "%-08.3hhx", "%1$d", "%*d", "%.*1$s", "%5.2f", "%#o", "%lld", "%5%",
     "%99999999s", "%-99999999s", "%.99999999s", "%.0s", "%.1500f", "%0999999f", "%s%s%s",
+    // Runs holding bytes that sort at or below '%' without ending them (a
+    // tab, '!', '#', spaces), and runs longer than the byte-by-byte copy.
+    "ab!", "a\tb%d#", "file.%d longer than a short run",
 };
 
 std::vector<std::string> every_format()
