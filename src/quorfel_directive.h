@@ -209,8 +209,9 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
 // each tested on its own and the likeliest first, where a switch would
 // test them in the order of their codes; any other bare letter; then, by
 // the first character, a zero-padded width ([#]0N, as in x-%03d or
-// %#010x), a precision alone (.N, as in %.2f) and a left-justified width
-// (-N, as in %-12s).  Each exit hands over its own record, so that an
+// %#010x), a precision alone (.N, as in %.2f), a left-justified width
+// (-N, as in %-12s) and a width with a precision of %e (N.Me, as in
+// %5.1e).  Each exit hands over its own record, so that an
 // inlined `use` is specialised to what that exit knows.  The other bare
 // letters and the precision's exit hand over their letter as read, as the
 // full reading does: they are mostly floating ones, which a constant would
@@ -266,6 +267,21 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
             return hand_over(d, *q, q + 1, use);
         break;
     }
+    }
+    // A width and a precision of %e (%5.1e), after the switch: a case of
+    // its own there would make the switch a table, at a cost to the forms
+    // above.  Its letter goes as a constant, so that the copy of `use` it
+    // adds to the caller is of one conversion alone.
+    if (*p >= '1' && *p <= '9') {
+        const char *q = parse_number(p, d.width);
+        if (*q == '.') {
+            d.has_precision = true;
+            q = parse_number(q + 1, d.precision);
+            if (*q == 'e') {
+                d.letter = 'e';
+                return use(d, q + 1);
+            }
+        }
     }
     return read_directive_in_full(p, use);
 }

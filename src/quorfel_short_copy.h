@@ -12,7 +12,8 @@ namespace quorfel {
 namespace detail {
 
 // Fields and runs are mostly a few bytes long, too short to be worth a
-// call to the C library: two overlapping fixed-size moves cover them.
+// call to the C library: two overlapping fixed-size moves cover them, up
+// to 32 bytes (a %.17g text is 18 or 19).
 // GCC 12, inlining this where the bytes come from a short array and n is
 // bounded by its length only through the caller's arithmetic, warns of the
 // moves for longer pieces, which that bound rules out.
@@ -23,8 +24,11 @@ namespace detail {
 #endif
 QUORFEL_ALWAYS_INLINE void copy_bytes(char *to, const char *from, size_t n)
 {
-    if (n > 16) {
+    if (n > 32) {
         memcpy(to, from, n);
+    } else if (n > 16) {
+        memcpy(to, from, 16);
+        memcpy(to + n - 16, from + n - 16, 16);
     } else if (n >= 8) {
         memcpy(to, from, 8);
         memcpy(to + n - 8, from + n - 8, 8);
