@@ -146,12 +146,14 @@ QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
         at += n - 8;
         n = 8;
     }
-    // The multiply-shift pairs divide exactly below 10000 and 100.
-    uint64_t x = u / 10000 | (uint64_t)(u % 10000) << 32;
+    // Each step splits every lane v into q = v / d below and v - q·d above
+    // it: (v << w) + q·(1 - d·2^w) is that pair, with one multiply. The
+    // multiply-shift pairs divide exactly below 10000 and 100.
+    uint64_t x = ((uint64_t)u << 32) + (u / 10000) * (1 - (10000ull << 32));
     uint64_t high = (x * 10486 >> 20) & 0x0000007f0000007fu;
-    x = high | (x - high * 100) << 16;
+    x = (x << 16) + high * (1 - (100ull << 16));
     high = (x * 103 >> 10) & 0x000f000f000f000fu;
-    x = (high | (x - high * 10) << 8) + 0x3030303030303030u;
+    x = (x << 8) + high * (1 - (10ull << 8)) + 0x3030303030303030u;
     x >>= 64 - 8 * n;
     memcpy(at, &x, 8);
 }
