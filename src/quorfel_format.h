@@ -106,8 +106,8 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
         }
         if (*p == '\0')
             return end_result(buf, o);
-        size_t room = (size_t)(buf + output_limit - o);
         const char *next = read_directive(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
+            size_t room = (size_t)(buf + output_limit - o);
             field f;
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room))
                 return nullptr;
