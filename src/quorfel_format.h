@@ -137,6 +137,7 @@ QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p
 // or a wide number is handed on before any of it is set up.
 QUORFEL_NOINLINE size_t format_number(char (&buf)[output_size], const char *p, int32_t integer, double real)
 {
+    QUORFEL_ASSUME(integer != beyond_32_mark); // format() hands that to format_beyond_32
     return quick_way<false>(buf, p, argument{nullptr, integer, real});
 }
 
