@@ -106,8 +106,8 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
         }
         if (*p == '\0')
             return end_result(buf, o);
-        size_t room = (size_t)(buf + output_limit - o);
         const char *next = read_directive(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
+            size_t room = (size_t)(buf + output_limit - o);
             field f;
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room))
                 return nullptr;
@@ -137,6 +137,7 @@ QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p
 // or a wide number is handed on before any of it is set up.
 QUORFEL_NOINLINE size_t format_number(char (&buf)[output_size], const char *p, int32_t integer, double real)
 {
+    QUORFEL_ASSUME(integer != beyond_32_mark); // format() hands that to format_beyond_32
     return quick_way<false>(buf, p, argument{nullptr, integer, real});
 }
 
