@@ -24,8 +24,7 @@ def main():
         if (cid, "ours") not in instr:
             continue
         ours = instr[(cid, "ours")]
-        exact = [(instr[(cid, w)], w) for w in report.PEERS if (cid, w) in instr and (cid, w) not in inexact]
-        value, way = min(exact) if exact else (None, "-")
+        value, way = report.fastest_exact(cid, {w: instr.get((cid, w)) for w in report.PEERS}, inexact)
         ratio = ours / value if value else None
         target = report.peer_target(cid)
         limit = target[0] if target else None

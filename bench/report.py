@@ -118,6 +118,14 @@ def baseline(path):
     return out
 
 
+def fastest_exact(cid, values, inexact):
+    """The lowest of the peers' figures for a case (values: way -> figure)
+    among those whose bytes are glibc's, and that peer; (None, None) if
+    none is."""
+    known = [(values[w], w) for w in PEERS if values.get(w) is not None and (cid, w) not in inexact]
+    return min(known) if known else (None, None)
+
+
 def stack_depths(path):
     """Per case, the deepest message measured and the host's floor, in bytes."""
     out = {}
@@ -312,10 +320,6 @@ def main():
     md.append(f"| case | format | ours | {header} | ours / fastest exact | target | within target |")
     md.append("|---|---|---:|" + "---:|" * len(PEERS) + "---:|---|---|")
 
-    def fastest_exact(cid, values):
-        known = [(values[w], w) for w in PEERS if values.get(w) is not None and (cid, w) not in inexact]
-        return min(known) if known else (None, None)
-
     def cell(cid, w, value, digits):
         if value is None:
             return "?"
@@ -324,7 +328,7 @@ def main():
 
     for cid, fmt in cases:
         ir = {w: net.get((cid, w)) for w in ("ours",) + PEERS}
-        best, best_way = fastest_exact(cid, ir)
+        best, best_way = fastest_exact(cid, ir, inexact)
         ratio = ir["ours"] / best if best and ir["ours"] is not None else None
         ratio_text = f"{ratio:.2f} ({PEER_NAMES[best_way]})" if ratio is not None else "?"
         target = peer_target(cid)
@@ -358,7 +362,7 @@ def main():
     md.append("|---|---:|" + "---:|" * len(PEERS) + "---:|")
     for cid, _ in cases:
         t = {w: times.get(f"{cid}/{w}") for w in ("ours",) + PEERS}
-        best, best_way = fastest_exact(cid, t)
+        best, best_way = fastest_exact(cid, t, inexact)
         ratio_text = f"{t['ours'] / best:.2f} ({PEER_NAMES[best_way]})" if best and t["ours"] is not None else "?"
         md.append(f"| {cid} | " + " | ".join(cell(cid, w, t[w], 1) for w in ("ours",) + PEERS) + f" | {ratio_text} |")
     md.append("")
