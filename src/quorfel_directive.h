@@ -263,6 +263,10 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
             break;
         d.minus = true;
         const char *q = parse_number(p + 1, d.width);
+        if (*q == 's') {
+            d.letter = 's';
+            return use(d, q + 1);
+        }
         if (part_of(*q) == part::none)
             return hand_over(d, *q, q + 1, use);
         break;
