@@ -210,12 +210,12 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
 // test them in the order of their codes; any other bare letter; then, by
 // the first character, a zero-padded width ([#]0N, as in x-%03d or
 // %#010x), a precision alone (.N, as in %.2f), a left-justified width
-// (-N, as in %-12s) and a width with a precision of %e (N.Me, as in
-// %5.1e).  Each exit hands over its own record, so that an
-// inlined `use` is specialised to what that exit knows.  The other bare
-// letters and the precision's exit hand over their letter as read, as the
-// full reading does: they are mostly floating ones, which a constant would
-// gain little.
+// (-N, as in %-12s, whose s is tested before the letters table) and a
+// width with a precision of %e (N.Me, as in %5.1e).  Each exit hands over
+// its own record, so that an inlined `use` is specialised to what that exit
+// knows.  The other bare letters and the precision's exit hand over their
+// letter as read, as the full reading does: they are mostly floating ones,
+// which a constant would gain little.
 template <class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
 {

@@ -174,10 +174,13 @@ QUORFEL_ALWAYS_INLINE uint64_t text_limit(const directive &d)
     return limit;
 }
 
-// Texts up to this long are measured here, byte by byte; the C library
-// measures the rest of a longer one.  Most symbols are this short, and then
-// the quick way makes no call for them, and needs no registers saved across
-// one; the loop is unrolled, and each of its exits knows its length.
+// Texts up to this long are measured here, byte by byte, and the C library
+// measures the rest of a longer one: most symbols are this short, and the
+// call and its set-up cost more than the bytes.  The loop is unrolled, and
+// each of its exits knows its length.  It branches on where the text ends:
+// where successive symbols differ in length without a pattern it is often
+// guessed wrong, and a message takes longer than through the C library's
+// scan, which has no such branch; where their lengths repeat, it is quicker.
 constexpr size_t short_text = 8;
 
 // The length of a text as far as text_limit lets it show.  Not a byte past
