@@ -163,12 +163,9 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
     digits_of_32(f, d, l, u);
 }
 
-// The length of a text as far as it can show: scanning further than the
-// larger of width and buffer, or than the precision, cannot change the
-// result, so a long symbol costs no more than it can show.  The C library
-// measures it: its scan finds the end of a short text without a branch on
-// where that end is, where a loop here would guess wrong whenever
-// successive symbols differ in length.
+// How much of a text can show: scanning further than the larger of width
+// and buffer, or than the precision, cannot change the result, so a long
+// symbol costs no more than it can show.
 QUORFEL_ALWAYS_INLINE uint64_t text_limit(const directive &d)
 {
     uint64_t limit = d.width > output_size ? d.width : output_size;
@@ -177,10 +174,28 @@ QUORFEL_ALWAYS_INLINE uint64_t text_limit(const directive &d)
     return limit;
 }
 
+// Texts up to this long are measured here, byte by byte, and the C library
+// measures the rest of a longer one: most symbols are this short, and the
+// call and its set-up cost more than the bytes.  The loop is unrolled, and
+// each of its exits knows its length.  It branches on where the text ends:
+// where successive symbols differ in length without a pattern it is often
+// guessed wrong, and a message takes longer than through the C library's
+// scan, which has no such branch; where their lengths repeat, it is quicker.
+constexpr size_t short_text = 8;
+
+// The length of a text as far as text_limit lets it show.  Not a byte past
+// the text's zero is read, nor past the limit (a precision may end a text
+// that has none).
 QUORFEL_ALWAYS_INLINE size_t text_length(const char *text, const directive &d)
 {
     uint64_t limit = text_limit(d);
-    return strnlen(text, limit < (uint64_t)SIZE_MAX ? (size_t)limit : SIZE_MAX);
+    size_t first = limit < short_text ? (size_t)limit : short_text;
+    size_t n = 0;
+    while (n < first && text[n] != '\0')
+        ++n;
+    if (QUORFEL_RARELY(n == short_text && limit > short_text && text[n] != '\0'))
+        n += strnlen(text + n, (limit < (uint64_t)SIZE_MAX ? (size_t)limit : SIZE_MAX) - n);
+    return n;
 }
 
 // A text of which `length` bytes show.
@@ -190,6 +205,14 @@ QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *
     f.body_in_scratch = false;
     f.body_len = length;
     pad(f, d, kind::text);
+}
+
+// A text whose whole length is known, a number's for %s, of which as much
+// shows as text_limit lets.
+QUORFEL_ALWAYS_INLINE void known_text_field(field &f, const directive &d, const char *text, uint64_t length)
+{
+    uint64_t limit = text_limit(d);
+    text_field(f, d, text, length < limit ? length : limit);
 }
 
 QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *text)
@@ -203,17 +226,15 @@ QUORFEL_ALWAYS_INLINE void text_field(field &f, const directive &d, const char *
     text_field(f, d, text, n);
 }
 
-// The decimal text of a number, for %s: the field of a bare %d,
-// zero-terminated.
-QUORFEL_ALWAYS_INLINE const char *decimal_text(int32_t value, char *scratch)
+// The decimal text of a number, for %s: the field of a bare %d, made in
+// scratch.  Returns its length.
+QUORFEL_ALWAYS_INLINE size_t decimal_text(int32_t value, char *scratch)
 {
     field number;
     integer_field(number, directive(), letter_of('d'), value);
-    char *text = scratch;
-    memcpy(text, &number.head, sizeof number.head);
-    write_digits(text + number.head_len, number);
-    text[number.head_len + number.body_len] = '\0';
-    return text;
+    memcpy(scratch, &number.head, sizeof number.head);
+    write_digits(scratch + number.head_len, number);
+    return (size_t)(number.head_len + number.body_len);
 }
 
 // One byte: the character of %c, or the letter itself where there is no

@@ -84,8 +84,9 @@ QUORFEL_ALWAYS_INLINE size_t end_result(char *buf, char *o)
 // The quick way, while what comes surely fits; the careful way takes over
 // from the first literal run or field that might not.  `beyond_32`: the
 // argument carries beyond_32_mark, and the usual integer conversions of it
-// are shaped here too.
-template <bool beyond_32>
+// are shaped here too.  `text`: the argument is a text, whose conversions
+// are mostly %s.
+template <bool beyond_32, bool text = false>
 QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, const argument &arg)
 {
     char *o = buf;
@@ -106,7 +107,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
         }
         if (*p == '\0')
             return end_result(buf, o);
-        const char *next = read_directive(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
+        const char *next = read_directive<text>(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
             size_t room = (size_t)(buf + output_limit - o);
             field f;
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room))
@@ -146,7 +147,7 @@ QUORFEL_NOINLINE size_t format_number(char (&buf)[output_size], const char *p, i
 QUORFEL_NOINLINE size_t format_text(char (&buf)[output_size], const char *p, const char *text)
 {
     QUORFEL_ASSUME(text != nullptr);
-    return quick_way<false>(buf, p, argument{text, 0, 0.0});
+    return quick_way<false, true>(buf, p, argument{text, 0, 0.0});
 }
 
 } // namespace detail

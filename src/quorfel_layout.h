@@ -51,7 +51,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         byte_field(f, d, kind::character, (char)(unsigned char)arg.integer, scratch);
         return true;
     case kind::text:
-        text_field(f, d, decimal_text(arg.integer, scratch));
+        known_text_field(f, d, scratch, decimal_text(arg.integer, scratch));
         return true;
     default:
         return real_field(f, d, arg.real, scratch, at, room);

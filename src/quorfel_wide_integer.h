@@ -186,8 +186,7 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
         words.letter = l.upper ? 'F' : 'f';
         real_field(f, words, arg.real, scratch, at, room);
     } else if (l.what == kind::text) {
-        uint64_t length = wide_decimal_text(arg, n, scratch, at, room), limit = text_limit(d);
-        text_field(f, d, at, length < limit ? length : limit);
+        known_text_field(f, d, at, wide_decimal_text(arg, n, scratch, at, room));
     } else if (d.h_count != 0) {
         integer_field(f, d, l, low_32_bits(n));
     } else {

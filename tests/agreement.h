@@ -68,9 +68,9 @@ inline std::string check(const char *format, const quorfel::argument &arg, bool 
     return std::string();
 }
 
-// Empty when, after every '%' of `format`, the reader's quick reads give
-// the record and the place to go on that the full reading gives, else the
-// first that differs.
+// Empty when, after every '%' of `format`, the reader's quick reads (in
+// either order of their first tests) give the record and the place to go
+// on that the full reading gives, else the first that differs.
 inline std::string check_reader(const char *format)
 {
     using quorfel::detail::directive;
@@ -91,11 +91,16 @@ inline std::string check_reader(const char *format)
     for (const char *p = format; *p; ++p) {
         if (*p != '%')
             continue;
-        reading quick = quorfel::detail::read_directive(p + 1, keep);
         reading full = quorfel::detail::read_directive_in_full(p + 1, keep);
-        std::string a = describe(quick, p + 1), b = describe(full, p + 1);
-        if (a != b)
-            return "the conversion at byte " + std::to_string(p - format) + ": quick read " + a + ", full read " + b;
+        std::string b = describe(full, p + 1);
+        const reading quick[] = {quorfel::detail::read_directive<false>(p + 1, keep),
+                                 quorfel::detail::read_directive<true>(p + 1, keep)};
+        for (const reading &r : quick) {
+            std::string a = describe(r, p + 1);
+            if (a != b)
+                return "the conversion at byte " + std::to_string(p - format) + ": quick read " + a
+                    + (&r == quick ? "" : " (text first)") + ", full read " + b;
+        }
     }
     return std::string();
 }

@@ -63,6 +63,8 @@ const char *const whole[] = {
     "", "x", "file.%d", "%%", "%d", "%i", "%o", "%u", "%x", "%X", "%b", "%c", "%s", "%f", "%e",
     "%g", "%a", "%y", "%n", "%-08.3hhx", "%1$d", "%*d", "%.*1$s", "%5.2f", "%#o", "%lld", "%5%",
     "%99999999s", "%-99999999s", "%.99999999s", "%.0s", "%.1500f", "%0999999f", "%s%s%s",
+    // Precisions and a width about the part of a text measured byte by byte.
+    "%.7s", "%.8s", "%.9s", "%-9s|",
     // Runs holding bytes that sort at or below '%' without ending them (a
     // tab, '!', '#', spaces), and runs longer than the byte-by-byte copy.
     "ab!", "a\tb%d#", "file.%d longer than a short run",
@@ -101,7 +103,10 @@ TEST(FormatPageEdge, SymbolEndsAtAnUnreadablePage)
 {
     page_edge edge;
     ASSERT_TRUE(edge.ready());
-    const std::string texts[] = {"", "a", "kick", "50%", std::string(998, 'q') + "\xc3\xa9", std::string(1200, 'q')};
+    // Lengths about the part measured byte by byte, too: its last byte, one
+    // past it, and beyond.
+    const std::string texts[] = {"", "a", "kick", "50%", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmnopq",
+                                 std::string(998, 'q') + "\xc3\xa9", std::string(1200, 'q')};
     for (const std::string &text : texts) {
         const char *placed = edge.place(text);
         for (const std::string &format : every_format())
