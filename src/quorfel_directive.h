@@ -215,8 +215,10 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
 // inlined `use` is specialised to what that exit knows.  The other bare
 // letters and the precision's exit hand over their letter as read, as the
 // full reading does: they are mostly floating ones, which a constant would
-// gain little.
-template <class Use>
+// gain little.  With `bare_d_only`, every conversion but a bare d is left
+// unread, and the value-initialised result says so: a caller that keeps
+// to the commonest form carries none of the others.
+template <bool bare_d_only = false, class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
     directive d;
@@ -224,6 +226,8 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
         d.letter = 'd';
         return use(d, p + 1);
     }
+    if (bare_d_only)
+        return decltype(use(d, p))();
     if (*p == 's') {
         d.letter = 's';
         return use(d, p + 1);
