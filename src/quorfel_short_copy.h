@@ -22,19 +22,29 @@ namespace detail {
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #endif
+// Both moves load before either stores: the compiler cannot tell that a
+// store leaves the source as it was, and would load again after it, and
+// where n is the size of one move it sees the second move as the first.
+template <size_t size>
+QUORFEL_ALWAYS_INLINE void copy_ends(char *to, const char *from, size_t n)
+{
+    char first[size], last[size];
+    memcpy(first, from, size);
+    memcpy(last, from + n - size, size);
+    memcpy(to, first, size);
+    memcpy(to + n - size, last, size);
+}
+
 QUORFEL_ALWAYS_INLINE void copy_bytes(char *to, const char *from, size_t n)
 {
     if (n > 32) {
         memcpy(to, from, n);
     } else if (n > 16) {
-        memcpy(to, from, 16);
-        memcpy(to + n - 16, from + n - 16, 16);
+        copy_ends<16>(to, from, n);
     } else if (n >= 8) {
-        memcpy(to, from, 8);
-        memcpy(to + n - 8, from + n - 8, 8);
+        copy_ends<8>(to, from, n);
     } else if (n >= 4) {
-        memcpy(to, from, 4);
-        memcpy(to + n - 4, from + n - 4, 4);
+        copy_ends<4>(to, from, n);
     } else if (n > 0) {
         to[0] = from[0];
         to[n / 2] = from[n / 2];
