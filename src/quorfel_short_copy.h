@@ -16,11 +16,13 @@ namespace detail {
 // to 32 bytes (a %.17g text is 18 or 19).
 // GCC 12, inlining this where the bytes come from a short array and n is
 // bounded by its length only through the caller's arithmetic, warns of the
-// moves for longer pieces, which that bound rules out.
+// moves for longer pieces, which that bound rules out, and for 32-bit
+// targets of the bytes they would read past what the array holds.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 // Both moves load before either stores: the compiler cannot tell that a
 // store leaves the source as it was, and would load again after it, and
