@@ -16,25 +16,21 @@ namespace detail {
 // to 32 bytes (a %.17g text is 18 or 19).
 // GCC 12, inlining this where the bytes come from a short array and n is
 // bounded by its length only through the caller's arithmetic, warns of the
-// moves for longer pieces, which that bound rules out, and for 32-bit
-// targets of the bytes they would read past what the array holds.
+// moves for longer pieces, which that bound rules out.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// Both moves load before either stores: the compiler cannot tell that a
-// store leaves the source as it was, and would load again after it, and
-// where n is the size of one move it sees the second move as the first.
+// The two moves of a piece, the second unless the piece is known to be
+// the size of one: the compiler cannot tell that the first store leaves
+// the source as it was, and would load and store the same bytes again.
 template <size_t size>
 QUORFEL_ALWAYS_INLINE void copy_ends(char *to, const char *from, size_t n)
 {
-    char first[size], last[size];
-    memcpy(first, from, size);
-    memcpy(last, from + n - size, size);
-    memcpy(to, first, size);
-    memcpy(to + n - size, last, size);
+    memcpy(to, from, size);
+    if (!(__builtin_constant_p(n) && n == size))
+        memcpy(to + n - size, from + n - size, size);
 }
 
 QUORFEL_ALWAYS_INLINE void copy_bytes(char *to, const char *from, size_t n)
