@@ -81,9 +81,9 @@ QUORFEL_ALWAYS_INLINE size_t end_result(char *buf, char *o)
     return (size_t)(o - buf);
 }
 
-// Where a quick way begins: at a literal run, or at the '%' of a
-// directive, as a lean way may hand on.
-enum class start { run, directive };
+// Where a quick way begins: at a literal run, at the rest of one past
+// its short count, or at the '%' of a directive, as a lean way may hand on.
+enum class start { run, rest, directive };
 
 template <start from>
 size_t format_number_from(char (&buf)[output_size], const char *p, int32_t integer, double real, char *o);
@@ -104,20 +104,23 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
     // leaves quick_slack bytes, and after a long run, which ends where the
     // next copy stores nothing.
     static_assert(quick_slack >= short_run, "room for a short run after a field");
-    // The run from `p`; false to hand on there.
+    // The rest of a run that the short count left, from `p`; false to
+    // hand on there.
+    auto take_rest = [&]() QUORFEL_INLINE_LAMBDA -> bool {
+        if (lean)
+            return false;
+        size_t n = run_length(p);
+        if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
+            return false;
+        memcpy(o, p, n);
+        o += n;
+        p += n;
+        return true;
+    };
+    // The run from `p`; false to hand on at its rest.
     auto take_run = [&]() QUORFEL_INLINE_LAMBDA -> bool {
         copy_run(o, p);
-        if (QUORFEL_RARELY(!ends_run((unsigned char)*p))) {
-            if (lean)
-                return false;
-            size_t n = run_length(p);
-            if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
-                return false;
-            memcpy(o, p, n);
-            o += n;
-            p += n;
-        }
-        return true;
+        return QUORFEL_RARELY(!ends_run((unsigned char)*p)) ? take_rest() : true;
     };
     // The directive whose '%' is at `p`; false to hand on there.
     auto take_field = [&]() QUORFEL_INLINE_LAMBDA -> bool {
@@ -142,7 +145,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
         // Many formats begin with their directive: no run to look at first.
         if (*p != '%') {
             if (QUORFEL_RARELY(!take_run()))
-                return format_number_from<start::run>(buf, p, arg.integer, arg.real, o);
+                return format_number_from<start::rest>(buf, p, arg.integer, arg.real, o);
             if (*p == '\0')
                 return end_result(buf, o);
         }
@@ -151,16 +154,26 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
         if (*p == '\0')
             return end_result(buf, o);
         if (QUORFEL_RARELY(!take_run()))
-            return format_number_from<start::run>(buf, p, arg.integer, arg.real, o);
+            return format_number_from<start::rest>(buf, p, arg.integer, arg.real, o);
         if (*p == '\0')
             return end_result(buf, o);
         return format_number_from<start::directive>(buf, p, arg.integer, arg.real, o);
     }
     if (from == start::directive)
         goto directive;
+    if (from == start::rest)
+        goto rest;
     for (;;) {
         if (QUORFEL_RARELY(!take_run()))
             break;
+        // Entered only from a lean way's hand-on: a run of this loop's
+        // own goes to its rest through take_run.  Written so, as a branch
+        // around the rest, GCC lays the loop out worse for every format.
+        if (false) {
+        rest:
+            if (QUORFEL_RARELY(!take_rest()))
+                break;
+        }
         if (*p == '\0')
             return end_result(buf, o);
     directive:
