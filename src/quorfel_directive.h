@@ -203,12 +203,17 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
     return use(d, p + 1);
 }
 
+// Which of the usual forms a reader tests first: a number's (d, then s),
+// a text's (s, then d), or a bare d alone, every other conversion left
+// unread, as the value-initialised result says, for a caller that keeps
+// to the commonest form and so carries none of the others.
+enum class reading { number, text, bare_d_only };
+
 // Reads the conversion that starts after a '%' at `p` as
 // read_directive_in_full does, and returns what it would.  The usual forms
 // are read first: the bare letters d, s and % (file.%d, %s.wav, 100%%),
-// each tested on its own and the likeliest first (s with `text_first`, for
-// the argument that is a text), where a switch would test them in the
-// order of their codes; any other bare letter; then, by
+// each tested on its own and the likeliest first, where a switch would
+// test them in the order of their codes; any other bare letter; then, by
 // the first character and again one by one, a precision alone (.N, as in
 // %.2f), a left-justified width (-N, as in %-12s, whose s is tested before
 // the letters table), a zero-padded width ([#]0N, as in x-%03d or %#010x)
@@ -216,20 +221,23 @@ QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> d
 // hands over its own record, so that an inlined `use` is specialised to
 // what that exit knows.  The other bare letters and the precision's exit
 // hand over their letter as read, as the full reading does: they are
-// mostly floating ones, which a constant would gain little.
-template <bool text_first = false, class Use>
+// mostly floating ones, which a constant would gain little.  `first` says
+// which is likeliest (see `reading`).
+template <reading first = reading::number, class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
     directive d;
-    if (!text_first && *p == 'd') {
+    if (first != reading::text && *p == 'd') {
         d.letter = 'd';
         return use(d, p + 1);
     }
+    if (first == reading::bare_d_only)
+        return decltype(use(d, p))();
     if (*p == 's') {
         d.letter = 's';
         return use(d, p + 1);
     }
-    if (text_first && *p == 'd') {
+    if (first == reading::text && *p == 'd') {
         d.letter = 'd';
         return use(d, p + 1);
     }

@@ -81,43 +81,106 @@ QUORFEL_ALWAYS_INLINE size_t end_result(char *buf, char *o)
     return (size_t)(o - buf);
 }
 
-// The quick way, while what comes surely fits; the careful way takes over
-// from the first literal run or field that might not.  `beyond_32`: the
-// argument carries beyond_32_mark, and the usual integer conversions of it
-// are shaped here too.  `text`: the argument is a text, whose conversions
-// are mostly %s.
-template <bool beyond_32, bool text = false>
-QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, const argument &arg)
+// Where a quick way begins: at a literal run, at the rest of one past
+// its short count, or at the '%' of a directive, as a lean way may hand on.
+enum class start { run, rest, directive };
+
+template <start from>
+size_t format_number_from(char (&buf)[output_size], const char *p, int32_t integer, double real, char *o);
+
+// The quick way, while what comes surely fits, from `p` on with the result
+// written up to `o`; the careful way takes over from the first literal run
+// or field that might not.  `beyond_32`: the argument carries
+// beyond_32_mark, and the usual integer conversions of it are shaped here
+// too.  `first`: what its reader tests first.  With a bare d alone, the
+// way is lean: a short run, a bare %d and a short run are taken, no loop,
+// and anything else is handed on, where it stands, to the quick way that
+// takes all; with no call, no loop and no floating layout on its path, the
+// commonest formats need no saved register and no frame.
+template <bool beyond_32, reading first = reading::number, start from = start::run>
+QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const char *p, const argument &arg)
 {
-    char *o = buf;
+    constexpr bool lean = first == reading::bare_d_only;
     char scratch[scratch_size];
     // A short run's bytes always fit: at the start, after a field, which
     // leaves quick_slack bytes, and after a long run, which ends where the
     // next copy stores nothing.
     static_assert(quick_slack >= short_run, "room for a short run after a field");
-    for (;;) {
+    // The rest of a run that the short count left, from `p`; false to
+    // hand on there.
+    auto take_rest = [&]() QUORFEL_INLINE_LAMBDA -> bool {
+        if (lean)
+            return false;
+        size_t n = run_length(p);
+        if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
+            return false;
+        memcpy(o, p, n);
+        o += n;
+        p += n;
+        return true;
+    };
+    // The run from `p`; false to hand on at its rest.
+    auto take_run = [&]() QUORFEL_INLINE_LAMBDA -> bool {
         copy_run(o, p);
-        if (QUORFEL_RARELY(!ends_run((unsigned char)*p))) {
-            size_t n = run_length(p);
-            if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
-                break;
-            memcpy(o, p, n);
-            o += n;
-            p += n;
-        }
-        if (*p == '\0')
-            return end_result(buf, o);
-        const char *next = read_directive<text>(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
+        return QUORFEL_RARELY(!ends_run((unsigned char)*p)) ? take_rest() : true;
+    };
+    // The directive whose '%' is at `p`; false to hand on there.
+    auto take_field = [&]() QUORFEL_INLINE_LAMBDA -> bool {
+        const char *next = read_directive<first>(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
             size_t room = (size_t)(buf + output_limit - o);
             field f;
-            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) || f.total() + quick_slack > room))
+            // The lean way's one field, a bare %d (a sign and ten digits at
+            // most) after a short run at most, surely fits.
+            static_assert(short_run + 11 + quick_slack <= output_limit, "room for the lean way's field");
+            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) ||
+                               (!lean && f.total() + quick_slack > room)))
                 return nullptr;
             o = store_field(o, f);
             return f.ends ? "" : after;
         });
         if (QUORFEL_RARELY(!next))
-            break;
+            return false;
         p = next;
+        return true;
+    };
+    if (lean) {
+        // Many formats begin with their directive: no run to look at first.
+        if (*p != '%') {
+            if (QUORFEL_RARELY(!take_run()))
+                return format_number_from<start::rest>(buf, p, arg.integer, arg.real, o);
+            if (*p == '\0')
+                return end_result(buf, o);
+        }
+        if (!take_field())
+            return format_number_from<start::directive>(buf, p, arg.integer, arg.real, o);
+        if (*p == '\0')
+            return end_result(buf, o);
+        if (QUORFEL_RARELY(!take_run()))
+            return format_number_from<start::rest>(buf, p, arg.integer, arg.real, o);
+        if (*p == '\0')
+            return end_result(buf, o);
+        return format_number_from<start::directive>(buf, p, arg.integer, arg.real, o);
+    }
+    if (from == start::directive)
+        goto directive;
+    if (from == start::rest)
+        goto rest;
+    for (;;) {
+        if (QUORFEL_RARELY(!take_run()))
+            break;
+        // Entered only from a lean way's hand-on: a run of this loop's
+        // own goes to its rest through take_run.  Written so, as a branch
+        // around the rest, GCC lays the loop out worse for every format.
+        if (false) {
+        rest:
+            if (QUORFEL_RARELY(!take_rest()))
+                break;
+        }
+        if (*p == '\0')
+            return end_result(buf, o);
+    directive:
+        if (QUORFEL_RARELY(!take_field()))
+            break;
         // Most formats end with a field: their end is seen here, before the
         // dearer look of a run.
         if (*p == '\0')
@@ -131,15 +194,24 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], const char *p, 
 // of its integer fields.
 QUORFEL_NOINLINE size_t format_beyond_32(char (&buf)[output_size], const char *p, double real)
 {
-    return quick_way<true>(buf, p, argument{nullptr, beyond_32_mark, real});
+    return quick_way<true>(buf, buf, p, argument{nullptr, beyond_32_mark, real});
 }
 
-// The quick way of any other number.  Out of line as well, so that a text
-// or a wide number is handed on before any of it is set up.
-QUORFEL_NOINLINE size_t format_number(char (&buf)[output_size], const char *p, int32_t integer, double real)
+// The quick way of any other number, from where its lean way handed on.
+template <start from>
+QUORFEL_NOINLINE size_t format_number_from(char (&buf)[output_size], const char *p, int32_t integer, double real,
+                                          char *o)
 {
     QUORFEL_ASSUME(integer != beyond_32_mark); // format() hands that to format_beyond_32
-    return quick_way<false>(buf, p, argument{nullptr, integer, real});
+    return quick_way<false, reading::number, from>(buf, o, p, argument{nullptr, integer, real});
+}
+
+// The quick way of any other number, lean first.  Out of line as well, so
+// that a text or a wide number is handed on before any of it is set up.
+QUORFEL_NOINLINE size_t format_number(char (&buf)[output_size], const char *p, int32_t integer, double real)
+{
+    QUORFEL_ASSUME(integer != beyond_32_mark);
+    return quick_way<false, reading::bare_d_only>(buf, buf, p, argument{nullptr, integer, real});
 }
 
 // The quick way of a text: every conversion of a text makes a text field,
@@ -147,7 +219,7 @@ QUORFEL_NOINLINE size_t format_number(char (&buf)[output_size], const char *p, i
 QUORFEL_NOINLINE size_t format_text(char (&buf)[output_size], const char *p, const char *text)
 {
     QUORFEL_ASSUME(text != nullptr);
-    return quick_way<false, true>(buf, p, argument{text, 0, 0.0});
+    return quick_way<false, reading::text>(buf, buf, p, argument{text, 0, 0.0});
 }
 
 } // namespace detail

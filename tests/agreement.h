@@ -70,17 +70,19 @@ inline std::string check(const char *format, const quorfel::argument &arg, bool 
 
 // Empty when, after every '%' of `format`, the reader's quick reads (in
 // either order of their first tests) give the record and the place to go
-// on that the full reading gives, else the first that differs.
+// on that the full reading gives, and the read of a bare d alone gives it
+// for a bare d and declines every other, else the first that differs.
 inline std::string check_reader(const char *format)
 {
     using quorfel::detail::directive;
-    struct reading
+    using quorfel::detail::reading;
+    struct record
     {
         directive d;
         const char *next;
     };
-    auto keep = [](const directive &d, const char *next) { return reading{d, next}; };
-    auto describe = [](const reading &r, const char *start) {
+    auto keep = [](const directive &d, const char *next) { return record{d, next}; };
+    auto describe = [](const record &r, const char *start) {
         const directive &d = r.d;
         return std::string("letter ") + std::to_string((unsigned char)d.letter) + " flags"
             + (d.minus ? " minus" : "") + (d.plus ? " plus" : "") + (d.space ? " space" : "")
@@ -91,11 +93,16 @@ inline std::string check_reader(const char *format)
     for (const char *p = format; *p; ++p) {
         if (*p != '%')
             continue;
-        reading full = quorfel::detail::read_directive_in_full(p + 1, keep);
+        record full = quorfel::detail::read_directive_in_full(p + 1, keep);
         std::string b = describe(full, p + 1);
-        const reading quick[] = {quorfel::detail::read_directive<false>(p + 1, keep),
-                                 quorfel::detail::read_directive<true>(p + 1, keep)};
-        for (const reading &r : quick) {
+        record lean = quorfel::detail::read_directive<reading::bare_d_only>(p + 1, keep);
+        bool bare_d = p[1] == 'd';
+        if (bare_d ? describe(lean, p + 1) != b : lean.next != nullptr)
+            return "the conversion at byte " + std::to_string(p - format) + ": the read of a bare d alone "
+                + (bare_d ? "read " + describe(lean, p + 1) + ", full read " + b : std::string("did not decline it"));
+        const record quick[] = {quorfel::detail::read_directive<reading::number>(p + 1, keep),
+                                quorfel::detail::read_directive<reading::text>(p + 1, keep)};
+        for (const record &r : quick) {
             std::string a = describe(r, p + 1);
             if (a != b)
                 return "the conversion at byte " + std::to_string(p - format) + ": quick read " + a
