@@ -214,10 +214,10 @@ enum class reading { number, text, bare_d_only };
 // are read first: the bare letters d, s and % (file.%d, %s.wav, 100%%),
 // each tested on its own and the likeliest first, where a switch would
 // test them in the order of their codes; any other bare letter; then, by
-// the first character and again one by one, a precision alone (.N, as in
-// %.2f), a left-justified width (-N, as in %-12s, whose s is tested before
-// the letters table), a zero-padded width ([#]0N, as in x-%03d or %#010x)
-// and a width with a precision of %e (N.Me, as in %5.1e).  Each exit
+// the first character, a zero-padded width ([#]0N, as in x-%03d or
+// %#010x), a precision alone (.N, as in %.2f), a left-justified width
+// (-N, as in %-12s, whose s is tested before the letters table) and a
+// width with a precision of %e (N.Me, as in %5.1e).  Each exit
 // hands over its own record, so that an inlined `use` is specialised to
 // what that exit knows.  The other bare letters and the precision's exit
 // hand over their letter as read, as the full reading does: they are
@@ -249,41 +249,46 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
         d.letter = held_letter(*p);
         return use(d, p + 1);
     }
-    // A switch would come to '-' last, after '.', '0' and '#'.
-    if (*p == '.') {
+    switch (*p) {
+    case '#': case '0': {
+        const char *q = p;
+        d.hash = *q == '#';
+        q += d.hash;
+        if (*q != '0')
+            break;
+        d.zero = true;
+        q = parse_number(q + 1, d.width);
+        if (part_of(*q) == part::none)
+            return hand_over(d, *q, q + 1, use);
+        break;
+    }
+    case '.': {
         d.has_precision = true;
         const char *q = parse_number(p + 1, d.precision);
         if (part_of(*q) == part::none) {
             d.letter = held_letter(*q);
             return use(d, q + 1);
         }
-    } else if (*p == '-') {
-        if (p[1] >= '1' && p[1] <= '9') {
-            d.minus = true;
-            const char *q = parse_number(p + 1, d.width);
-            if (*q == 's') {
-                d.letter = 's';
-                return use(d, q + 1);
-            }
-            if (part_of(*q) == part::none)
-                return hand_over(d, *q, q + 1, use);
-        }
-    } else {
-        const char *q = p;
-        if (*q == '#') {
-            d.hash = true;
-            ++q;
-        }
-        if (*q == '0') {
-            d.zero = true;
-            q = parse_number(q + 1, d.width);
-            if (part_of(*q) == part::none)
-                return hand_over(d, *q, q + 1, use);
-        }
+        break;
     }
-    // A width and a precision of %e (%5.1e), last.  Its letter goes as a
-    // constant, so that the copy of `use` it adds to the caller is of one
-    // conversion alone.
+    case '-': {
+        if (p[1] < '1' || p[1] > '9')
+            break;
+        d.minus = true;
+        const char *q = parse_number(p + 1, d.width);
+        if (*q == 's') {
+            d.letter = 's';
+            return use(d, q + 1);
+        }
+        if (part_of(*q) == part::none)
+            return hand_over(d, *q, q + 1, use);
+        break;
+    }
+    }
+    // A width and a precision of %e (%5.1e), after the switch: a case of
+    // its own there would make the switch a table, at a cost to the forms
+    // above.  Its letter goes as a constant, so that the copy of `use` it
+    // adds to the caller is of one conversion alone.
     if (*p >= '1' && *p <= '9') {
         const char *q = parse_number(p, d.width);
         if (*q == '.') {
