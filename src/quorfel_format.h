@@ -109,7 +109,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
     // The rest of a run that the short count left, from `p`; false to
     // hand on there.
     auto take_rest = [&]() QUORFEL_INLINE_LAMBDA -> bool {
-        if (lean)
+        if constexpr (lean)
             return false;
         size_t n = run_length(p);
         if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
@@ -143,7 +143,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
         p = next;
         return true;
     };
-    if (lean) {
+    if constexpr (lean) {
         // Many formats begin with their directive: no run to look at first.
         if (*p != '%') {
             if (QUORFEL_RARELY(!take_run()))
