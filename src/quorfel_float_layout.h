@@ -31,6 +31,26 @@
 namespace quorfel {
 namespace detail {
 
+// The form a floating letter asks for: f F, e E, g G, or a A.
+enum class float_form { fixed, exponential, general, hex };
+
+QUORFEL_ALWAYS_INLINE float_form float_form_of(char letter)
+{
+    switch (letter | 0x20) {
+    case 'f': return float_form::fixed;
+    case 'e': return float_form::exponential;
+    case 'g': return float_form::general;
+    default: return float_form::hex;
+    }
+}
+
+// e, f and g show six digits after the point without a precision (%a
+// without one shows as many as the value has, quorfel_hex_float.h).
+QUORFEL_ALWAYS_INLINE uint64_t float_precision(bool has_precision, uint64_t precision)
+{
+    return has_precision ? precision : 6;
+}
+
 // The decimal point shows when digits follow it, or when '#' asks for it.
 QUORFEL_ALWAYS_INLINE bool shows_point(uint64_t decimals, bool hash) { return decimals > 0 || hash; }
 
