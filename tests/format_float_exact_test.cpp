@@ -365,9 +365,17 @@ std::vector<double> every_magnitude(std::mt19937_64 &rng, int count)
     return v;
 }
 
-// e and g take every finite value whose digits fit 17 places after the
-// first, in both precisions of the host, with the C library's bytes: the
-// only values they decline are exact ties that the table's error hides.
+// Whether the host can pass the value: the single-precision module's table
+// of powers holds only what floats need.
+bool host_passes(double value)
+{
+    return PD_FLOATSIZE == 64 || (double)(float)value == value;
+}
+
+// e and g take every finite value the host passes whose digits fit 17
+// places after the first, in both precisions of the host, with the C
+// library's bytes: the only values they decline are exact ties that the
+// table's error hides.
 TEST(ExactDigits, EveryFiniteValueTakenAsTheCLibrary)
 {
     std::mt19937_64 rng(20270104);
@@ -383,7 +391,7 @@ TEST(ExactDigits, EveryFiniteValueTakenAsTheCLibrary)
                 std::string format = std::string("%") + flags[turn++ % 5] + "." + std::to_string(precision) + *c;
                 std::string expected = c_library(format, value);
                 std::string quick = exact(format, value);
-                if (quick.empty() && !fixed) {
+                if (quick.empty() && !fixed && host_passes(value)) {
                     ASSERT_TRUE(is_tie(value, (size_t)after_first + 1))
                         << "declined: format \"" << format << "\" with " << value;
                 }
