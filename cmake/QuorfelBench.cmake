@@ -36,6 +36,14 @@ if(QUORFEL_BENCH)
     target_link_libraries(message_bench PRIVATE pd benchmark::benchmark)
     add_dependencies(message_bench quorfel)
 
+    # Wall-clock time on streams of varying values, through a host that
+    # interns every result and one that only touches it; without Google
+    # Benchmark, so that a clang build of it needs nothing more.
+    add_executable(stream_bench ${bench_dir}/stream_bench.cpp $<TARGET_OBJECTS:bench_peers>)
+    target_include_directories(stream_bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(stream_bench PRIVATE -Wall -Wextra)
+    target_link_libraries(stream_bench PRIVATE pd)
+
     # Each case's deepest message, measured on a stack of its own.
     add_executable(stack_depth ${bench_dir}/stack_depth.cpp)
     target_include_directories(stack_depth PRIVATE ${PROJECT_SOURCE_DIR}/src)

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The stream benchmark's section of the report, from stream_bench's output.
+
+Usage: streams_report.py OUT.md BUILD=FILE [BUILD=FILE ...] [--note TEXT]
+
+Each FILE is what one build of stream_bench printed (its name, such as
+"GCC, single precision", before the '=').  For each build and host, every
+stream gives ours, the fastest peer whose bytes were snprintf's on all of
+its messages, and snprintf, in nanoseconds per message: the fastest round
+and the median one; the ratios are ours over them, round by round of the
+same run.  The targets follow: which streams meet them and which do not.
+"""
+import statistics
+import sys
+from collections import defaultdict
+
+PEERS = ["snprintf", "stb", "fmt", "to_chars", "fmt_n"]
+HOSTS = {"touch": "formatting only (the host touches the bytes)",
+         "intern": "with every result interned in the host's symbol table"}
+
+
+def read(path):
+    exact = {}
+    times = defaultdict(list)
+    order = []
+    for line in open(path):
+        f = line.rstrip("\n").split("\t")
+        if f[0] == "exact":
+            exact[(f[1], f[2])] = f[3] == "yes"
+            if f[1] not in order:
+                order.append(f[1])
+        elif f[0] == "time":
+            times[(f[1], f[2], f[3])].append(float(f[5]))
+    return order, exact, times
+
+
+def is_band(stream):
+    return ".." in stream or stream.startswith("random bits")
+
+
+def table(build, order, exact, times, host, misses, double):
+    rows = ["| stream | ours min | median | fastest exact peer | its min | ours / peer (min) | (median) "
+            "| snprintf min | ours / snprintf |", "|---|---:|---:|---|---:|---:|---:|---:|---:|"]
+    for s in order:
+        ours = times[(s, host, "ours")]
+        if not ours:
+            continue
+        if not exact.get((s, "ours"), False):
+            misses["ours inexact"].append(f"{build}: {s}")
+        peers = [(min(times[(s, host, p)]), p) for p in PEERS if exact.get((s, p)) and times[(s, host, p)]]
+        best_min, best = min(peers) if peers else (float("nan"), "-")
+        ratio = min(ours) / best_min
+        ratio_median = statistics.median(ours) / statistics.median(times[(s, host, best)]) if peers else float("nan")
+        snp = min(times[(s, host, "snprintf")])
+        vs_snprintf = min(ours) / snp
+        rows.append(f"| `{s}` | {min(ours):.1f} | {statistics.median(ours):.1f} | {best} | {best_min:.1f} "
+                    f"| {ratio:.2f} | {ratio_median:.2f} | {snp:.1f} | {vs_snprintf:.2f} |")
+        where = f"{build}, {host}: `{s}` {ratio:.2f}"
+        if vs_snprintf > 1.0:
+            misses["slower than snprintf"].append(f"{build}, {host}: `{s}` {vs_snprintf:.2f}")
+        if host == "intern" and ratio > 1.0:
+            misses["interned above 1.0"].append(where)
+        if host == "touch" and is_band(s) and "%.1100f" not in s and ratio > (1.0 if double else 0.7):
+            misses["bands and random bits above %s" % ("1.0 (double)" if double else "0.7 (single)")].append(where)
+        if "%.1100f" in s and ratio > 1.0:
+            misses["%.1100f above 1.0"].append(where)
+    return rows
+
+
+def main():
+    args = sys.argv[1:]
+    out = args.pop(0)
+    note = ""
+    if "--note" in args:
+        i = args.index("--note")
+        note = args[i + 1]
+        del args[i:i + 2]
+    lines = ["## Streams, by wall clock", "",
+             "Nanoseconds per message on streams of varying values (stream_bench: 2048 messages a stream, "
+             "each way's bytes checked against snprintf's on every message first; ours and the peers "
+             "interleaved in a new order each round, pinned to one core). The ratios are ours over the "
+             "fastest exact peer of the same run; a peer whose bytes differ on a stream is left out of it.", ""]
+    if note:
+        lines += [note, ""]
+    misses = defaultdict(list)
+    for arg in args:
+        build, path = arg.split("=", 1)
+        order, exact, times = read(path)
+        rounds = max((len(v) for v in times.values()), default=0)
+        double = "double" in build
+        for host, title in HOSTS.items():
+            lines += [f"### {build}: {title}", "", f"{rounds} rounds.", ""]
+            lines += table(build, order, exact, times, host, misses, double)
+            lines.append("")
+    lines += ["### Against the targets", ""]
+    targets = ["bands and random bits above 0.7 (single)", "bands and random bits above 1.0 (double)",
+               "interned above 1.0", "%.1100f above 1.0", "slower than snprintf", "ours inexact"]
+    for t in targets:
+        got = misses.get(t, [])
+        lines.append(f"- {t}: " + ("none" if not got else f"{len(got)}: " + "; ".join(got)))
+    lines.append("")
+    with open(out, "w") as f:
+        f.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
