@@ -9,6 +9,9 @@
 //   stream_bench [ROUNDS]   prints one line per stream, host, way and round:
 //                           STREAM HOST WAY ROUND NS_PER_MESSAGE, after a line
 //                           per stream and way: exact STREAM WAY yes|no
+//   stream_bench count STREAM WAY HOST PASSES
+//                           runs PASSES passes of one stream in count_passes,
+//                           for callgrind (--toggle-collect=count_passes)
 //
 // The values are as the host passes them: floats in the single-precision
 // build, doubles in the double-precision one (PD_FLOATSIZE).
@@ -259,11 +262,30 @@ __attribute__((noinline)) double run(const bench::way &way, const stream &s)
 
 } // namespace
 
+extern "C" __attribute__((noinline)) void count_passes(const bench::way &way, const stream &s, bool intern,
+                                                       int passes)
+{
+    for (int i = 0; i < passes; ++i)
+        intern ? run<host::intern>(way, s) : run<host::touch>(way, s);
+}
+
 int main(int argc, char **argv)
 {
-    int rounds = argc > 1 ? atoi(argv[1]) : 9;
     bench::make_peer_boxes();
     std::vector<stream> streams = make_streams();
+    if (argc == 6 && !strcmp(argv[1], "count")) {
+        for (const stream &s : streams)
+            for (const bench::way *w : timed)
+                if (s.name == argv[2] && !strcmp(w->name, argv[3])) {
+                    bool intern = !strcmp(argv[4], "intern");
+                    count_passes(*w, s, intern, 1); // makes the symbols, binds the calls
+                    count_passes(*w, s, intern, atoi(argv[5]));
+                    return 0;
+                }
+        fprintf(stderr, "no stream \"%s\" or way \"%s\"\n", argv[2], argv[3]);
+        return 2;
+    }
+    int rounds = argc > 1 ? atoi(argv[1]) : 9;
     for (const stream &s : streams)
         for (const bench::way *w : timed)
             printf("exact\t%s\t%s\t%s\n", s.name.c_str(), w->name, exact(*w, s) ? "yes" : "no");

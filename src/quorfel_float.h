@@ -82,18 +82,29 @@ struct scaled
 // whole part fits 64 bits, so m' * P * 2^-s < 2^64, and P >= 2^127 makes
 // m' * 2^-s < 2^-63: A is below X by less than 2 in the last of its 64
 // fraction bits, and by nothing when 10^t is exact.
-inline bool scale(uint64_t m, int e, int t, scaled &x)
+//
+// With `short_power` the caller knows 0 <= t <= 27, where P's low word is
+// zero (5^27 < 2^64): one product, and exact.
+constexpr unsigned short_power_most = 27;
+
+template <bool short_power>
+QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
 {
-    if (t < smallest_power_of_ten || t > largest_power_of_ten)
+    if (!short_power && (t < smallest_power_of_ten || t > largest_power_of_ten))
         return false;
     const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
     unsigned z = (unsigned)__builtin_clzll(m);
     m <<= z;
     int s = (int)z - e - (floor_log2_pow10(t) - 127);
-    wide high = multiply(m, power.high), low = multiply(m, power.low);
-    uint64_t w0 = low.low, w1 = high.low + low.high;
-    uint64_t w2 = high.high + (w1 < high.low ? 1 : 0);
-    bool exact = (unsigned)t <= (unsigned)last_exact_power_of_ten;
+    wide high = multiply(m, power.high);
+    uint64_t w0 = 0, w1 = high.low, w2 = high.high;
+    if (!short_power) {
+        wide low = multiply(m, power.low);
+        w0 = low.low;
+        w1 += low.high;
+        w2 += w1 < low.high ? 1 : 0;
+    }
+    bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
     // W is at least 2^190, so s from 128 to 191 leaves the whole part in
     // w2, the usual case.
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
@@ -110,15 +121,23 @@ inline bool scale(uint64_t m, int e, int t, scaled &x)
         return true;
     }
     unsigned u = (unsigned)(s - 128);
+    uint64_t below = (w1 & (((uint64_t)1 << u) - 1)) | w0;
+#if defined(__SIZEOF_INT128__)
+    // One double shift where the machine has it.
+    __extension__ typedef unsigned __int128 uint128;
+    uint64_t fraction = (uint64_t)(((uint128)w2 << 64 | w1) >> (u & 63));
+#else
     // Shifted by 64 - u in two steps, as u may be 0.
-    x = scaled{w2 >> u, w2 << 1 << (63 - u) | w1 >> u, (w1 << 1 << (63 - u) | w0) != 0, exact};
+    uint64_t fraction = w2 << 1 << (63 - u) | w1 >> u;
+#endif
+    x = scaled{w2 >> u, fraction, below != 0, exact};
     return true;
 }
 
 // The same value with one decimal digit fewer in its whole part: the
 // fraction becomes (digit * 2^64 + fraction) / 10, in 32-bit steps, and
 // what A misses a tenth of what it did.
-inline scaled drop_digit(const scaled &x)
+QUORFEL_ALWAYS_INLINE scaled drop_digit(const scaled &x)
 {
     uint64_t digit = x.whole % 10;
     uint64_t high = digit << 32 | x.fraction >> 32;
@@ -134,7 +153,7 @@ enum class rounding { down, up, unknown };
 // does not hold exactly (25 as %.0e), and which the careful conversion
 // then decides.  At or above a half, X, which is never below A, rounds up
 // (a tie, exact or not, only when A is exact).
-inline rounding round_of(const scaled &x)
+QUORFEL_ALWAYS_INLINE rounding round_of(const scaled &x)
 {
     constexpr uint64_t half = (uint64_t)1 << 63;
     if (x.fraction > half || (x.fraction == half && (x.rest || !x.exact || (x.whole & 1) != 0)))
@@ -147,7 +166,7 @@ inline rounding round_of(const scaled &x)
 
 // x rounded to nearest, ties to even; false when that cannot be told, or
 // the result needs 65 bits.
-inline bool round_nearest(const scaled &x, uint64_t &n)
+QUORFEL_ALWAYS_INLINE bool round_nearest(const scaled &x, uint64_t &n)
 {
     rounding r = round_of(x);
     n = x.whole + (r == rounding::up ? 1 : 0);
@@ -157,13 +176,15 @@ inline bool round_nearest(const scaled &x, uint64_t &n)
 // The p + 1 significant digits of m * 2^e (m > 0, p <= 17) rounded, the
 // decimal exponent of the first, and whether rounding carried into it;
 // false where the rounding cannot be told (see round_of).
-inline bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent, bool &carried)
+QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
+                                              bool &carried)
 {
     // The exponent is this or one more; a whole part of p + 2 digits, below
-    // 10^19, tells.  10^t is in the table for every double.
+    // 10^19, tells.  10^t is in the table for every value the host passes.
     int k = decimal_exponent_estimate(m, e);
+    int t = (int)p - k;
     scaled x;
-    if (!scale(m, e, (int)p - k, x))
+    if (!((unsigned)t <= short_power_most ? scale<true>(m, e, t, x) : scale<false>(m, e, t, x)))
         return false;
     if (x.whole >= powers_of_ten[p + 1]) {
         x = drop_digit(x);
@@ -255,6 +276,27 @@ struct digits_in
 // The longest precision of %f taken: 10^19 still fits 64 bits, and the
 // source moves up to 21 decimals.
 constexpr uint64_t most_fixed_precision = 19;
+static_assert(most_fixed_precision <= short_power_most, "%f scales by a power of one word");
+
+// The %f text of digits n (of any length up to 20) with p decimals.
+template <class Digits>
+QUORFEL_ALWAYS_INLINE size_t fixed_digits(char *at, Digits n, int p, bool hash)
+{
+    int length = (int)(sizeof n > 4 ? decimal_length64(n) : decimal_length((uint32_t)n));
+    digits_in<Digits> d{at, n, length - 1 - p, -p, false};
+    fixed_layout(d, (uint64_t)p, hash);
+    return (size_t)(d.at - at);
+}
+
+// What the usual %f text does not take: digits beyond 32 bits, and whole
+// numbers whose digits do not fit 64 bits; out of line, so that the usual
+// path saves no registers for it.
+QUORFEL_NOINLINE size_t long_fixed_text(char *at, uint64_t m, int e, uint64_t n, bool hash, int p)
+{
+    if (n == 0)
+        return whole_fixed_within(at, exact_float_size, m, e, hash, (uint64_t)p);
+    return fixed_digits<uint64_t>(at, n, p, hash);
+}
 
 // The text of %f and %F; see exact_float.  Its digits must fit 64 bits,
 // and 10^precision is exact for every precision taken, so that nothing is
@@ -268,11 +310,12 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     int p = (int)precision;
     uint64_t n = 0;
     scaled x;
-    if (m != 0 && !(scale(m, e, p, x) && round_nearest(x, n)))
-        return whole_fixed_within(at, exact_float_size, m, e, hash, precision);
-    digits_in<uint64_t> d{at, n, (int)decimal_length64(n) - 1 - p, -p, false};
-    fixed_layout(d, (uint64_t)p, hash);
-    return (size_t)(d.at - at);
+    if (m != 0 && !(scale<true>(m, e, p, x) && round_nearest(x, n)))
+        return long_fixed_text(at, m, e, 0, hash, p);
+    // Most texts have up to nine digits, which go down from 32 bits.
+    if (QUORFEL_RARELY(n >= powers_of_ten[9]))
+        return long_fixed_text(at, m, e, n, hash, p);
+    return fixed_digits<uint32_t>(at, (uint32_t)n, p, hash);
 }
 
 // The digits after the first of %e and %g whose digits fit 32 bits (nine
@@ -293,13 +336,12 @@ struct digits_type_of<true>
     using type = uint32_t;
 };
 
-// The text of %e and %E, or %g and %G (`general`), with `after_first`
-// significant digits after the first; see exact_float.  Its digits are
+// The text of %e and %E, or %g and %G (`general`); see exact_float.  Its digits are
 // held in 32 bits when `narrow`.
 template <bool general, bool narrow>
-QUORFEL_NOINLINE size_t significant_text(char *at, double value, char conv, bool hash, uint64_t precision,
-                                         uint64_t after_first)
+QUORFEL_NOINLINE size_t significant_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
+    uint64_t after_first = general ? general_significant(precision) - 1 : precision;
     using digits_type = typename digits_type_of<narrow>::type;
     uint64_t m;
     int e;
@@ -358,11 +400,11 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
         uint64_t after_first = general ? general_significant(p) - 1 : p;
         if (QUORFEL_RARELY(after_first > most_narrow_after_first)) {
             if (after_first <= most_after_first)
-                length = general ? significant_text<true, false>(at, value, conv, hash, p, after_first)
-                                 : significant_text<false, false>(at, value, conv, hash, p, after_first);
+                length = general ? significant_text<true, false>(at, value, conv, hash, p)
+                                 : significant_text<false, false>(at, value, conv, hash, p);
         } else {
-            length = general ? significant_text<true, true>(at, value, conv, hash, p, after_first)
-                             : significant_text<false, true>(at, value, conv, hash, p, after_first);
+            length = general ? significant_text<true, true>(at, value, conv, hash, p)
+                             : significant_text<false, true>(at, value, conv, hash, p);
         }
     }
     // Worked out here rather than in the conversions, which then keep

@@ -31,17 +31,14 @@
 namespace quorfel {
 namespace detail {
 
-// The form a floating letter asks for: f F, e E, g G, or a A.
-enum class float_form { fixed, exponential, general, hex };
+// The form a floating letter asks for: e E, f F, g G, or a A; in the
+// order of the letters, so that the form is the letter's distance from e.
+enum class float_form { exponential, fixed, general, hex };
 
 QUORFEL_ALWAYS_INLINE float_form float_form_of(char letter)
 {
-    switch (letter | 0x20) {
-    case 'f': return float_form::fixed;
-    case 'e': return float_form::exponential;
-    case 'g': return float_form::general;
-    default: return float_form::hex;
-    }
+    unsigned from_e = (unsigned)((letter | 0x20) - 'e');
+    return from_e < 3 ? (float_form)from_e : float_form::hex;
 }
 
 // e, f and g show six digits after the point without a precision (%a
