@@ -210,8 +210,25 @@ std::vector<stream> make_streams()
     return all;
 }
 
+// Ours, its result then copied a byte at a time into the host's buffer:
+// the same text with no word store reaching past a byte before the host
+// reads it.  Beside ours it tells whether the word stores that overlap the
+// bytes after them delay the host's reading of the result.
+__attribute__((noinline, optimize("no-tree-vectorize"))) size_t run_ours_bytewise(
+    char (&buf)[quorfel::output_size], const format_case &c, const input &in)
+{
+    char scratch[quorfel::output_size];
+    size_t n = bench::run_ours(scratch, c, in);
+    volatile char *to = buf;
+    for (size_t i = 0; i <= n; ++i)
+        to[i] = scratch[i];
+    return n;
+}
+
+const bench::way ours_bytewise = {"ours_bytewise", run_ours_bytewise};
+
 const bench::way *const timed[] = {&bench::ways[0], &bench::ways[1], &bench::ways[2], &bench::ways[3],
-    &bench::ways[4], &bench::ways[5]};
+    &bench::ways[4], &bench::ways[5], &ours_bytewise};
 constexpr size_t timed_count = sizeof timed / sizeof timed[0];
 
 // Whether a way gives snprintf's bytes on every message of a stream.

@@ -15,6 +15,9 @@ import sys
 from collections import defaultdict
 
 PEERS = ["snprintf", "stb", "fmt", "to_chars", "fmt_n"]
+# The streams where the interned ratio stood above the formatting-only one.
+GAP_STREAMS = ["beyond 32 bits", "counter", "random 32-bit", "uniform [0,1000) %a", "random bits %a",
+               "uniform [0,1000) %g", "1e-38..1e-30 %f", "1e-300..1e-200 %f", "ten boxes"]
 HOSTS = {"touch": "formatting only (the host touches the bytes)",
          "intern": "with every result interned in the host's symbol table"}
 
@@ -92,6 +95,26 @@ def main():
             lines += [f"### {build}: {title}", "", f"{rounds} rounds.", ""]
             lines += table(build, order, exact, times, host, misses, double)
             lines.append("")
+    lines += ["### The interning gap", "",
+              "Ours beside the same result copied a byte at a time into the host's buffer after it is "
+              "made (`ours_bytewise`), so that no word store reaches past a byte the host then reads: "
+              "the fastest round's nanoseconds per message, and bytewise over ours; the copy's own cost "
+              "shows in the touched columns. Below 1.0 with interning while "
+              "above it formatting only would point at the overlapping stores.", "",
+              "| build | stream | ours, interned | bytewise, interned | ratio | ours, touched | bytewise, touched | ratio |",
+              "|---|---|---:|---:|---:|---:|---:|---:|"]
+    for arg in args:
+        build, path = arg.split("=", 1)
+        order, exact, times = read(path)
+        for s in order:
+            if not any(k in s for k in GAP_STREAMS) or not times[(s, "intern", "ours_bytewise")]:
+                continue
+            med = {(h, w): min(times[(s, h, w)]) for h in HOSTS for w in ("ours", "ours_bytewise")}
+            lines.append(f"| {build} | `{s}` | {med[('intern', 'ours')]:.1f} | {med[('intern', 'ours_bytewise')]:.1f} "
+                         f"| {med[('intern', 'ours_bytewise')] / med[('intern', 'ours')]:.2f} "
+                         f"| {med[('touch', 'ours')]:.1f} | {med[('touch', 'ours_bytewise')]:.1f} "
+                         f"| {med[('touch', 'ours_bytewise')] / med[('touch', 'ours')]:.2f} |")
+    lines.append("")
     lines += ["### Against the targets", ""]
     targets = ["bands and random bits above 0.7 (single)", "bands and random bits above 1.0 (double)",
                "interned above 1.0", "%.1100f above 1.0", "slower than snprintf", "ours inexact"]
