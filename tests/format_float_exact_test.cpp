@@ -345,6 +345,51 @@ TEST(ExactDigits, TiesAndTheirNeighboursAsTheCLibrary)
     }
 }
 
+// Whether the host can pass the value: the single-precision module's table
+// of powers holds only what floats need.
+bool host_passes(double value)
+{
+    return PD_FLOATSIZE == 64 || (double)(float)value == value;
+}
+
+// Doubles within some 2^-52 of half way between two texts at p digits
+// after the first, found by scripts/find-near-ties: which way they round
+// shows only in the low bits of the scaled value's 64-bit fraction, beyond
+// what a random value reaches.
+const std::pair<double, int> near_ties[] = {{0x1.01080b8617498p+753, 9}, {0x1.01369fef305a3p+440, 10},
+    {0x1.01373bcd01d93p+743, 9}, {0x1.0398a1aec61b2p-898, 16}, {0x1.059f3ec867f7ap-12, 9},
+    {0x1.0642e367556a7p-471, 12}, {0x1.08bad389a5893p-856, 6}, {0x1.09b9802e2d0d1p+917, 1},
+    {0x1.0c388cffffffcp+32, 0}, {0x1.0cdce9769a178p-501, 9}, {0x1.0fb7bee188830p+194, 2},
+    {0x1.119d6347144bfp-952, 5}, {0x1.144726ad6e236p-185, 12}, {0x1.1784ca9fb864dp-58, 5},
+    {0x1.1c1a41a9807b2p+798, 1}, {0x1.237c5ff4ea214p+982, 6}, {0x1.23d764e6283bbp+984, 7},
+    {0x1.26dfd9c561255p-211, 0}, {0x1.2a7274f1123f3p-700, 8}, {0x1.2e3b40a0e9b4ep-72, 0},
+    {0x1.317e5ef3ab327p+505, 1}, {0x1.3248aee7de4a9p+167, 11}, {0x1.332b2b9efa8fep+237, 1},
+    {0x1.33feb81da6ca1p+460, 7}, {0x1.3b331fa3e0fe1p-493, 7}, {0x1.3b8b5b5056e13p+104, 0},
+    {0x1.5b388825630fdp+140, 4}, {0x1.7403ac66be0e3p-872, 9}, {0x1.74ad89a1fb5fbp-627, 9},
+    {0x1.7b4aec86f9dbfp-812, 6}, {0x1.989e7a916b085p+756, 1}, {0x1.fd2de441a2c6ap-674, 9}};
+
+TEST(ExactDigits, NearTiesAsTheCLibrary)
+{
+    for (const auto &tie : near_ties) {
+        // The digits after the last kept begin with ten nines or ten zeros
+        // after a 5: the fixture is what it says.
+        expansion x = expand(tie.first);
+        std::string after = x.digits.substr((size_t)tie.second + 1, 11) + std::string(11, '0');
+        ASSERT_TRUE(after.compare(0, 11, "49999999999") == 0 || after.compare(0, 11, "50000000000") == 0)
+            << tie.first << " is not near a tie at " << tie.second << ": " << x.digits;
+        for (double value : {tie.first, -tie.first}) {
+            for (const std::string &format : {"%." + std::to_string(tie.second) + "e",
+                     "%#." + std::to_string(tie.second + 1) + "G", "%+." + std::to_string(tie.second) + "E"}) {
+                std::string expected = c_library(format, value);
+                ASSERT_EQ(ours(format, value), expected) << "format \"" << format << "\" with " << value;
+                if (host_passes(value)) {
+                    ASSERT_EQ(exact(format, value), expected) << "exact: format \"" << format << "\" with " << value;
+                }
+            }
+        }
+    }
+}
+
 // Finite values of every magnitude: any double's bits, any float's, and
 // in each decade from 10^-324 to 10^308 a random significand.
 std::vector<double> every_magnitude(std::mt19937_64 &rng, int count)
@@ -363,13 +408,6 @@ std::vector<double> every_magnitude(std::mt19937_64 &rng, int count)
                 v.push_back(x);
     }
     return v;
-}
-
-// Whether the host can pass the value: the single-precision module's table
-// of powers holds only what floats need.
-bool host_passes(double value)
-{
-    return PD_FLOATSIZE == 64 || (double)(float)value == value;
 }
 
 // e and g take every finite value the host passes whose digits fit 17
