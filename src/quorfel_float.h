@@ -110,8 +110,8 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
         if (s >= 192) {
             // Below 1 (only %f asks for so little); from s = 193 on, below a
-            // half, as m' * (P + 1) <= 2^192.
-            x = scaled{0, s == 192 ? w2 : 0, s > 192 || (w1 | w0) != 0, exact};
+            // half, as m' * (P + 1) <= 2^192, which a fraction of 0 says.
+            x = scaled{0, s == 192 ? w2 : 0, (w1 | w0) != 0, exact};
             return true;
         }
         // From s = 126 down the whole part is at least 2^64.
