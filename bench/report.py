@@ -520,8 +520,8 @@ def main():
               "digits past 64 bits) go through the careful conversion, whose base-10^9 limbs lie on "
               f"the stack ({', '.join(RARE_FRAMES)} and below). The module calls nothing of the C "
               "library below these frames but its memory and string functions.\n")
-    md.append("Every frame of the module. A template's instances are told apart by their arguments, in <...>; "
-              "a name that ends in .isra.0, .constprop.N or .part.N is a copy that GCC made of a function for "
+    md.append("Every frame of the module. A template's instances are told apart by their arguments, in `<...>`; "
+              "a name that ends in `.isra.0`, `.constprop.N` or `.part.N` is a copy that GCC made of a function for "
               "some of its callers, with a frame of its own.\n")
     md.append("| function | bytes |")
     md.append("|---|---:|")
