@@ -283,6 +283,12 @@ int main(int argc, char **argv)
             fputs(help, stdout);
             return 0;
         }
+        if (!strcmp(option, "-s") || !strcmp(option, "-f")) {
+            fprintf(stderr, "quorfel-run: %s comes after FORMAT (quorfel-run FORMAT %s ...); "
+                            "a FORMAT that begins with '-' goes after '--': quorfel-run -- '%s' ...\n",
+                option, option, option);
+            return 2;
+        }
         bool is_patch = !strcmp(option, "--patch");
         if (!is_patch && strcmp(option, "--module")) {
             fprintf(stderr, "quorfel-run: unknown option '%s' (quorfel-run --help lists them; "

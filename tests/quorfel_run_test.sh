@@ -137,10 +137,15 @@ expect "errors in order, a patch" \
 expect "format after --" "-1" "$run" -- '-%d' 1
 expect "after FORMAT, no word is an option" $'-inf\n-3\n--\n-h\n--module' "$run" '%s' -inf -3 -- -h --module
 expect "a value that is a negative number" $'-3\n--3' bash -c '"$0" %d -3 && "$0" -- -%d -3' "$run"
-for word in -f -s -x -; do
+for word in -x - -inf; do
     refuse "format $word without --" \
         "quorfel-run: unknown option '$word' (quorfel-run --help lists them; a FORMAT that begins with '-' goes after '--': quorfel-run -- '$word' ...)" \
-        "$run" "$word" -inf
+        "$run" "$word" 1
+done
+for option in -f -s; do
+    refuse "$option before FORMAT" \
+        "quorfel-run: $option comes after FORMAT (quorfel-run FORMAT $option ...); a FORMAT that begins with '-' goes after '--': quorfel-run -- '$option' ..." \
+        "$run" "$option" -inf
 done
 
 expect "module in the current folder" "ff" \
