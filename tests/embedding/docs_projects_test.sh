@@ -5,8 +5,10 @@
 # lines, run as they stand, which must print file.7.  The page's two hosts
 # must be tests/embedding/c_host.c and cpp_host.cpp, which the other tests
 # build.  FetchContent takes the newest commit of a clone of this
-# repository (a file:// address, so no network): exit status 77 (a skip)
-# where the sources are no git repository of their own.
+# repository (a file:// address, so no network), and the project stops
+# with the names of the options its commands give when they are missing.
+# Exit status 77 (a skip) where the sources are no git repository of their
+# own.
 # usage: docs_projects_test.sh subdirectory|fetchcontent SOURCE_DIR
 set -uo pipefail
 how=$1 src=$2
@@ -56,6 +58,14 @@ else
   top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)
   if [ -z "$top" ] || [ "$(cd "$top" && pwd -P)" != "$(cd "$src" && pwd -P)" ]; then
     echo "skipped: $src is no git repository of its own"; exit 77
+  fi
+  # Configured without the options its commands give, the project says what
+  # it lacks, not CMake's "No download info given".
+  if cmake -S "$app" -B "$tmp/bare" >"$tmp/bare.log" 2>&1 ||
+    ! grep -q -- '-DQUORFEL_GIT=ADDRESS' "$tmp/bare.log" || ! grep -q -- '-DQUORFEL_COMMIT=COMMIT' "$tmp/bare.log"; then
+    cat "$tmp/bare.log"
+    echo "FAIL: without its options, the project by FetchContent does not stop with their names"
+    exit 1
   fi
   # The page's clone in ~/src/quorfel, under a home of the test's own.
   export HOME=$tmp/home
