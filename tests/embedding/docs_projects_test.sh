@@ -71,6 +71,9 @@ else
   export HOME=$tmp/home
   git clone -q "$src" "$HOME/src/quorfel" || { echo "FAIL: cannot clone $src"; exit 1; }
 fi
+# The page's commands leave the generator to CMake, whose default, make,
+# need not be installed where Ninja is.
+export CMAKE_GENERATOR=Ninja
 if ! out=$(cd "$app" && bash -e "$tmp/lines.sh" 2>"$tmp/log"); then
   echo "$out"
   cat "$tmp/log"
