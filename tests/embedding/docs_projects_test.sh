@@ -50,6 +50,9 @@ case $source in
   *) echo "FAIL: the project by $how makes no program from one C or C++ file"; exit 1 ;;
 esac
 
+# The page's commands leave the generator to CMake, whose default, make,
+# need not be installed where Ninja is.
+export CMAKE_GENERATOR=Ninja
 if [ "$how" = subdirectory ]; then
   ln -s "$src" "$app/quorfel"
 else
@@ -71,9 +74,6 @@ else
   export HOME=$tmp/home
   git clone -q "$src" "$HOME/src/quorfel" || { echo "FAIL: cannot clone $src"; exit 1; }
 fi
-# The page's commands leave the generator to CMake, whose default, make,
-# need not be installed where Ninja is.
-export CMAKE_GENERATOR=Ninja
 if ! out=$(cd "$app" && bash -e "$tmp/lines.sh" 2>"$tmp/log"); then
   echo "$out"
   cat "$tmp/log"
