@@ -1,6 +1,6 @@
 # Tests of the module's place in the host's ecosystem: the help patch run in
 # the stand-in host, the patch reader, file names, install, and building
-# against another host header.
+# against another host header; and scripts/try-page with its port taken.
 add_test(NAME module_name
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/module_name_test.cmake)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -57,3 +57,7 @@ target_compile_options(make_corpus PRIVATE -Wall -Wextra)
 add_test(NAME fuzz_corpus
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fuzz_corpus_test.sh $<TARGET_FILE:make_corpus>
     ${CMAKE_CURRENT_LIST_DIR}/cases.tsv ${PROJECT_SOURCE_DIR}/fuzz/corpus)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_test(NAME try_page_port
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/try_page_port_test.sh ${PROJECT_SOURCE_DIR})
+endif()
