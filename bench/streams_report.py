@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The stream benchmark's section of the report, from stream_bench's output.
 
-Usage: streams_report.py OUT.md BUILD=FILE [BUILD=FILE ...] [--note TEXT]
+Usage: streams_report.py OUT.md BUILD=FILE [BUILD=FILE ...] [--note TEXT] [--counts FILE]
 
 Each FILE is what one build of stream_bench printed (its name, such as
 "GCC, single precision", before the '=').  For each build and host, every
@@ -78,6 +78,11 @@ def main():
         i = args.index("--note")
         note = args[i + 1]
         del args[i:i + 2]
+    counts = None
+    if "--counts" in args:
+        i = args.index("--counts")
+        counts = args[i + 1]
+        del args[i:i + 2]
     lines = ["## Streams, by wall clock", "",
              "Nanoseconds per message on streams of varying values (stream_bench: 2048 messages a stream, "
              "each way's bytes checked against snprintf's on every message first; ours and the peers "
@@ -115,9 +120,26 @@ def main():
                          f"| {med[('touch', 'ours')]:.1f} | {med[('touch', 'ours_bytewise')]:.1f} "
                          f"| {med[('touch', 'ours_bytewise')] / med[('touch', 'ours')]:.2f} |")
     lines.append("")
+    if counts:
+        got = defaultdict(dict)
+        for line in open(counts):
+            stream, way, n = line.rstrip("\n").split("\t")
+            got[stream][way] = int(n)
+        lines += ["### Instructions per message", "",
+                  "GCC, single precision, callgrind, the host touching the bytes (its loop and the call "
+                  "counted in both): the target is ours at most 0.5 × std::to_chars on %e and %g of "
+                  "random float bits.", "",
+                  "| stream | ours | std::to_chars | ours / to_chars |", "|---|---:|---:|---:|"]
+        for stream, ways in got.items():
+            ratio = ways["ours"] / ways["to_chars"]
+            lines.append(f"| `{stream}` | {ways['ours']} | {ways['to_chars']} | {ratio:.2f} |")
+            if ratio > 0.5:
+                misses["instructions above 0.5 × to_chars"].append(f"`{stream}` {ratio:.2f}")
+        lines.append("")
     lines += ["### Against the targets", ""]
     targets = ["bands and random bits above 0.7 (single)", "bands and random bits above 1.0 (double)",
-               "interned above 1.0", "%.1100f above 1.0", "slower than snprintf", "ours inexact"]
+               "interned above 1.0", "%.1100f above 1.0", "slower than snprintf",
+               "instructions above 0.5 × to_chars", "ours inexact"]
     for t in targets:
         got = misses.get(t, [])
         lines.append(f"- {t}: " + ("none" if not got else f"{len(got)}: " + "; ".join(got)))

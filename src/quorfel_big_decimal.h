@@ -41,6 +41,14 @@ struct decimal_limbs
 // sticky flag: they cannot change a digit before them.
 inline void to_limbs(decimal_limbs &b, uint64_t m, int e, uint64_t keep)
 {
+    // The zero bits that end m are halvings not to be done: a float, which
+    // the single-precision host passes, has 29 of them.
+    if (m != 0 && e < 0) {
+        unsigned zeros = trailing_zero_bits(m);
+        zeros = zeros < (unsigned)-e ? zeros : (unsigned)-e;
+        m >>= zeros;
+        e += (int)zeros;
+    }
     b.sticky = false;
     b.r = e >= 0 ? limb_count - 1 : 1;
     b.limb[b.r] = (uint32_t)(m % limb_base);
