@@ -70,17 +70,17 @@ struct scaled
     bool rest, exact;
 };
 
-// m * 2^e * 10^t (m > 0), or false when its whole part needs more than 64
-// bits or the table has no 10^t.
+// m * 2^e * 10^t, m normalised (2^63 <= m < 2^64, split_normalised), or
+// false when its whole part needs more than 64 bits or the table has no
+// 10^t.
 //
-// With m normalised to m' = m * 2^z (2^63 <= m' < 2^64) and 10^t = P * 2^q
-// plus what the table cut off, P * theta * 2^q with 0 <= theta < 1
-// (quorfel_powers_of_ten.h), the value is X = m' * (P + theta) * 2^-s, s =
-// z - e - q.  The product W = m' * P, 192 bits, is exact, and so is
+// With 10^t = P * 2^q plus what the table cut off, P * theta * 2^q with
+// 0 <= theta < 1 (quorfel_powers_of_ten.h), the value is X = m * (P + theta)
+// * 2^-s, s = -e - q.  The product W = m * P, 192 bits, is exact, and so is
 // A = W * 2^-s, which the whole part and the 64 bits below it are taken
-// from; what A misses, X - A = m' * theta * 2^-s, is below m' * 2^-s.  A's
-// whole part fits 64 bits, so m' * P * 2^-s < 2^64, and P >= 2^127 makes
-// m' * 2^-s < 2^-63: A is below X by less than 2 in the last of its 64
+// from; what A misses, X - A = m * theta * 2^-s, is below m * 2^-s.  A's
+// whole part fits 64 bits, so m * P * 2^-s < 2^64, and P >= 2^127 makes
+// m * 2^-s < 2^-63: A is below X by less than 2 in the last of its 64
 // fraction bits, and by nothing when 10^t is exact.
 //
 // With `short_power` the caller knows 0 <= t <= 27, where P's low word is
@@ -93,9 +93,7 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
     if (!short_power && (t < smallest_power_of_ten || t > largest_power_of_ten))
         return false;
     const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
-    unsigned z = (unsigned)__builtin_clzll(m);
-    m <<= z;
-    int s = (int)z - e - (floor_log2_pow10(t) - 127);
+    int s = -e - (floor_log2_pow10(t) - 127);
     wide high = multiply(m, power.high);
     uint64_t w0 = 0, w1 = high.low, w2 = high.high;
     if (!short_power) {
@@ -173,7 +171,7 @@ QUORFEL_ALWAYS_INLINE bool round_nearest(const scaled &x, uint64_t &n)
     return r != rounding::unknown && n >= x.whole;
 }
 
-// The p + 1 significant digits of m * 2^e (m > 0, p <= 17) rounded, the
+// The p + 1 significant digits of m * 2^e (m normalised, p <= 17) rounded, the
 // decimal exponent of the first, and whether rounding carried into it;
 // false where the rounding cannot be told (see round_of).
 QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
@@ -181,7 +179,7 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
 {
     // The exponent is this or one more; a whole part of p + 2 digits, below
     // 10^19, tells.  10^t is in the table for every value the host passes.
-    int k = decimal_exponent_estimate(m, e);
+    int k = floor_log10_pow2(63 + e);
     int t = (int)p - k;
     scaled x;
     if (!((unsigned)t <= short_power_most ? scale<true>(m, e, t, x) : scale<false>(m, e, t, x)))
@@ -305,7 +303,7 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
 {
     uint64_t m;
     int e;
-    if (precision > most_fixed_precision || !split(value, m, e))
+    if (precision > most_fixed_precision || !split_normalised(value, m, e))
         return 0;
     int p = (int)precision;
     uint64_t n = 0;
@@ -345,7 +343,7 @@ QUORFEL_NOINLINE size_t significant_text(char *at, double value, char conv, bool
     using digits_type = typename digits_type_of<narrow>::type;
     uint64_t m;
     int e;
-    if (!split(value, m, e))
+    if (!split_normalised(value, m, e))
         return 0;
     unsigned p = (unsigned)after_first;
     digits_in<digits_type> d{at, 0, 0, -(int)p, false};
