@@ -276,6 +276,35 @@ struct digits_in
 constexpr uint64_t most_fixed_precision = 19;
 static_assert(most_fixed_precision <= short_power_most, "%f scales by a power of one word");
 
+// Zero as a source for the layout, for %f of every value too small to
+// show: its digits are written where they go, where digits_in moves the
+// decimals one byte on, which loads bytes just stored by several stores
+// and waits for them all (a fifth of the text's time).  Up to 21 digits on
+// either side of the point.
+struct zero_digits
+{
+    using position = int;
+
+    char *at;
+
+    QUORFEL_ALWAYS_INLINE int exponent() const { return 0; }
+    QUORFEL_ALWAYS_INLINE bool carried() const { return false; }
+    QUORFEL_ALWAYS_INLINE int last_nonzero() const { return 0; }
+
+    QUORFEL_ALWAYS_INLINE void put(int high, int low, int point, bool show)
+    {
+        const char zeros[24] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+        memcpy(at, zeros, sizeof zeros);
+        at += high - point + 1;
+        if (show) {
+            *at++ = '.';
+            memcpy(at, zeros, sizeof zeros);
+            at += point - low;
+        }
+    }
+};
+
 // The %f text of digits n (of any length up to 20) with p decimals.
 template <class Digits>
 QUORFEL_ALWAYS_INLINE size_t fixed_digits(char *at, Digits n, int p, bool hash)
@@ -313,6 +342,11 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     // Most texts have up to nine digits, which go down from 32 bits.
     if (QUORFEL_RARELY(n >= powers_of_ten[9]))
         return long_fixed_text(at, m, e, n, hash, p);
+    if (QUORFEL_RARELY(n == 0)) {
+        zero_digits d{at};
+        fixed_layout(d, (uint64_t)p, hash);
+        return (size_t)(d.at - at);
+    }
     return fixed_digits<uint32_t>(at, (uint32_t)n, p, hash);
 }
 
