@@ -108,7 +108,7 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
         if (s >= 192) {
             // Below 1 (only %f asks for so little); from s = 193 on, below a
-            // half, as m' * (P + 1) <= 2^192, which a fraction of 0 says.
+            // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
             x = scaled{0, s == 192 ? w2 : 0, (w1 | w0) != 0, exact};
             return true;
         }
@@ -171,8 +171,8 @@ QUORFEL_ALWAYS_INLINE bool round_nearest(const scaled &x, uint64_t &n)
     return r != rounding::unknown && n >= x.whole;
 }
 
-// The p + 1 significant digits of m * 2^e (m normalised, p <= 17) rounded, the
-// decimal exponent of the first, and whether rounding carried into it;
+// The p + 1 significant digits of m * 2^e (m normalised, p <= 17) rounded,
+// the decimal exponent of the first, and whether rounding carried into it;
 // false where the rounding cannot be told (see round_of).
 QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
                                               bool &carried)
@@ -204,8 +204,7 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
 // the digits of `n` (zeros in front where it has fewer), the first
 // at position `first`.  They are rounded where the layout's text ends, or
 // further on for %g, which trims them: the layout asks for no position
-// below the last.
-// The usual paths of e and g up to nine digits hold them in 32 bits.
+// below the last.  Texts of up to nine digits hold them in 32 bits.
 template <class Digits>
 struct digits_in
 {
