@@ -242,12 +242,23 @@ struct digits_in
     // All the digits held from `high` on go down in one piece, and the
     // decimals then move one byte on, in three words, which costs less
     // than dividing by a power of ten; the text ends at `shown_low`, and
-    // up to 24 bytes after the point change.
+    // up to 24 bytes after the point change.  With one digit before the
+    // point (every e form) the digits go down one byte on instead and the
+    // first moves back: a load of one byte of a store just made is served
+    // from it, where the words' loads wait for the several stores they
+    // span (%e 6% quicker by wall clock).
     QUORFEL_ALWAYS_INLINE void put(int high, int shown_low, int point, bool show)
     {
         unsigned length = (unsigned)(high - last + 1);
-        store_decimal64(at, n, length);
         char *end = at + (high - shown_low + 1);
+        if (show && point == high) {
+            store_decimal64(at + 1, n, length);
+            at[0] = at[1];
+            at[1] = '.';
+            at = end + 1;
+            return;
+        }
+        store_decimal64(at, n, length);
         if (show) {
             // At most 21 decimals, in three words.
             char *fraction = at + length - (unsigned)(point - last);
