@@ -41,32 +41,38 @@ def is_band(stream):
     return ".." in stream or stream.startswith("random bits")
 
 
-def table(build, order, exact, times, host, misses, double):
-    rows = ["| stream | ours min | median | fastest exact peer | its min | ours / peer (min) | (median) "
-            "| snprintf min | ours / snprintf |", "|---|---:|---:|---|---:|---:|---:|---:|---:|"]
+def figures(build, s, exact, times, host, misses, double):
+    """Ours, the fastest exact peer and snprintf on one stream and host: the
+    cells of the table, and the stream noted where it misses a target."""
+    ours = times[(s, host, "ours")]
+    peers = [(min(times[(s, host, p)]), p) for p in PEERS if exact.get((s, p)) and times[(s, host, p)]]
+    best_min, best = min(peers) if peers else (float("nan"), "-")
+    ratio = min(ours) / best_min
+    ratio_median = statistics.median(ours) / statistics.median(times[(s, host, best)]) if peers else float("nan")
+    vs_snprintf = min(ours) / min(times[(s, host, "snprintf")])
+    where = f"{build}, {host}: `{s}` {ratio:.2f}"
+    if vs_snprintf > 1.0:
+        misses["slower than snprintf"].append(f"{build}, {host}: `{s}` {vs_snprintf:.2f}")
+    if host == "intern" and ratio > 1.0:
+        misses["interned above 1.0"].append(where)
+    if host == "touch" and is_band(s) and "%.1100f" not in s and ratio > (1.0 if double else 0.7):
+        misses["bands and random bits above %s" % ("1.0 (double)" if double else "0.7 (single)")].append(where)
+    if "%.1100f" in s and ratio > 1.0:
+        misses["%.1100f above 1.0"].append(where)
+    return f"{min(ours):.1f} | {best} {best_min:.1f} | {ratio:.2f} | {ratio_median:.2f} | {vs_snprintf:.2f}"
+
+
+def table(build, order, exact, times, misses, double):
+    rows = ["| stream | ours | fastest exact peer | ours / peer | (medians) | ours / snprintf "
+            "| ours, interned | fastest exact peer | ours / peer | (medians) | ours / snprintf |",
+            "|---|---:|---|---:|---:|---:|---:|---|---:|---:|---:|"]
     for s in order:
-        ours = times[(s, host, "ours")]
-        if not ours:
+        if not times[(s, "touch", "ours")]:
             continue
         if not exact.get((s, "ours"), False):
             misses["ours inexact"].append(f"{build}: {s}")
-        peers = [(min(times[(s, host, p)]), p) for p in PEERS if exact.get((s, p)) and times[(s, host, p)]]
-        best_min, best = min(peers) if peers else (float("nan"), "-")
-        ratio = min(ours) / best_min
-        ratio_median = statistics.median(ours) / statistics.median(times[(s, host, best)]) if peers else float("nan")
-        snp = min(times[(s, host, "snprintf")])
-        vs_snprintf = min(ours) / snp
-        rows.append(f"| `{s}` | {min(ours):.1f} | {statistics.median(ours):.1f} | {best} | {best_min:.1f} "
-                    f"| {ratio:.2f} | {ratio_median:.2f} | {snp:.1f} | {vs_snprintf:.2f} |")
-        where = f"{build}, {host}: `{s}` {ratio:.2f}"
-        if vs_snprintf > 1.0:
-            misses["slower than snprintf"].append(f"{build}, {host}: `{s}` {vs_snprintf:.2f}")
-        if host == "intern" and ratio > 1.0:
-            misses["interned above 1.0"].append(where)
-        if host == "touch" and is_band(s) and "%.1100f" not in s and ratio > (1.0 if double else 0.7):
-            misses["bands and random bits above %s" % ("1.0 (double)" if double else "0.7 (single)")].append(where)
-        if "%.1100f" in s and ratio > 1.0:
-            misses["%.1100f above 1.0"].append(where)
+        cells = [figures(build, s, exact, times, host, misses, double) for host in HOSTS]
+        rows.append(f"| `{s}` | " + " | ".join(cells) + " |")
     return rows
 
 
@@ -96,10 +102,12 @@ def main():
         order, exact, times = read(path)
         rounds = max((len(v) for v in times.values()), default=0)
         double = "double" in build
-        for host, title in HOSTS.items():
-            lines += [f"### {build}: {title}", "", f"{rounds} rounds.", ""]
-            lines += table(build, order, exact, times, host, misses, double)
-            lines.append("")
+        lines += [f"### {build}", "",
+                  f"{rounds} rounds; the fastest round's nanoseconds per message, formatting only (the host "
+                  "touches the bytes) and with every result interned in the host's symbol table; the "
+                  "ratios of the fastest rounds, and of the median ones.", ""]
+        lines += table(build, order, exact, times, misses, double)
+        lines.append("")
     lines += ["### The interning gap", "",
               "Ours beside the same result copied a byte at a time into the host's buffer after it is "
               "made (`ours_bytewise`), so that no word store reaches past a byte the host then reads: "
