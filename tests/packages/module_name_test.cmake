@@ -1,6 +1,6 @@
 # Checks the module's file names for each system, CPU, float size and
-# PD_EXTENSION.  Run with: cmake -P tests/module_name_test.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/QuorfelModuleName.cmake)
+# PD_EXTENSION.  Run with: cmake -P tests/packages/module_name_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/QuorfelModuleName.cmake)
 
 function(expect system processors floatsize extension expected)
   quorfel_module_suffix(got "${system}" "${processors}" "${floatsize}" "${extension}")

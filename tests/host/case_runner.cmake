@@ -11,6 +11,7 @@
 if(TARGET pd)
   add_executable(quorfel-cases ${CMAKE_CURRENT_LIST_DIR}/case_runner.cpp)
   target_link_libraries(quorfel-cases PRIVATE pd)
+  target_include_directories(quorfel-cases PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../formatter)
   set_target_properties(quorfel-cases PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
     BUILD_WITH_INSTALL_RPATH ON
@@ -18,7 +19,7 @@ if(TARGET pd)
   add_dependencies(quorfel-cases quorfel)
   target_compile_options(quorfel-cases PRIVATE -Wall -Wextra)
   add_test(NAME quorfel_cases
-    COMMAND quorfel-cases $<TARGET_FILE:quorfel> ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+    COMMAND quorfel-cases $<TARGET_FILE:quorfel> ${CMAKE_CURRENT_LIST_DIR}/../cases.tsv)
   set(quorfel_linked_cases quorfel-cases-linked)
 else()
   set(quorfel_linked_cases quorfel-cases)
@@ -27,23 +28,24 @@ endif()
 if(TARGET pd_linked)
   add_executable(${quorfel_linked_cases} ${CMAKE_CURRENT_LIST_DIR}/case_runner.cpp)
   quorfel_linked_program(${quorfel_linked_cases})
+  target_include_directories(${quorfel_linked_cases} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../formatter)
   target_compile_options(${quorfel_linked_cases} PRIVATE -Wall -Wextra)
   add_test(NAME quorfel_cases_linked
-    COMMAND ${quorfel_linked_cases} quorfel ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+    COMMAND ${quorfel_linked_cases} quorfel ${CMAKE_CURRENT_LIST_DIR}/../cases.tsv)
   # Web hosts built without threads run one instance.
   if(NOT EMSCRIPTEN)
     find_package(Threads REQUIRED)
     target_link_libraries(${quorfel_linked_cases} PRIVATE Threads::Threads)
     target_compile_definitions(${quorfel_linked_cases} PRIVATE QUORFEL_CASES_INSTANCES)
     add_test(NAME quorfel_cases_instances
-      COMMAND ${quorfel_linked_cases} --instances 4 quorfel ${CMAKE_CURRENT_LIST_DIR}/cases.tsv)
+      COMMAND ${quorfel_linked_cases} --instances 4 quorfel ${CMAKE_CURRENT_LIST_DIR}/../cases.tsv)
     # Instances that share what they should not can corrupt it and never end.
     set_tests_properties(quorfel_cases_instances PROPERTIES TIMEOUT 60)
   endif()
 endif()
 
 if(QUORFEL_ARM32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  add_executable(quorfel-cases-armv6 ${CMAKE_CURRENT_LIST_DIR}/armv6_case_runner.cpp $<TARGET_OBJECTS:quorfel>)
+  add_executable(quorfel-cases-armv6 ${CMAKE_CURRENT_LIST_DIR}/../platforms/armv6_case_runner.cpp $<TARGET_OBJECTS:quorfel>)
   target_include_directories(quorfel-cases-armv6 PRIVATE ${QUORFEL_HOST_INCLUDE_DIR})
   # Its own memory functions must not become calls to themselves.
   target_compile_options(quorfel-cases-armv6 PRIVATE -Wall -Wextra -Wno-cast-function-type
@@ -54,7 +56,7 @@ if(QUORFEL_ARM32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
   # Without the compiler's library, every division is the module's helpers'.
-  add_executable(quorfel-arm-division-test ${CMAKE_CURRENT_LIST_DIR}/arm_division_test.cpp
+  add_executable(quorfel-arm-division-test ${CMAKE_CURRENT_LIST_DIR}/../platforms/arm_division_test.cpp
     ${PROJECT_SOURCE_DIR}/src/quorfel_arm_division.cpp)
   target_compile_options(quorfel-arm-division-test PRIVATE -Wall -Wextra -fno-exceptions -fno-rtti)
   target_link_options(quorfel-arm-division-test PRIVATE -nodefaultlibs)

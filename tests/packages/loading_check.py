@@ -20,7 +20,7 @@ HEADER = ["system", "CPU", "float", "host", "endings tried, in order", "finds"]
 
 ELF_MACHINES = {62: "amd64", 183: "arm64", 40: "arm", 3: "i386"}
 # A 32-bit ARM file serves armv6 and armv7 hosts alike: ours is ARMv6 code,
-# which tests/armv6_code_test.sh checks.
+# which tests/platforms/armv6_code_test.sh checks.
 ARM32_CPUS = ["armv6", "armv7"]
 EF_ARM_ABI_FLOAT_HARD = 0x400
 PE_MACHINES = {0x8664: "amd64", 0x14C: "i386", 0xAA64: "arm64"}

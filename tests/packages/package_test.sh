@@ -4,7 +4,7 @@
 # for a file name, one per system), the .dek.txt, .dek.sha256 and the list
 # of what was written; that each holds one quorfel/ folder whose modules
 # every host of docs/loading.md's table finds as the table says, with its
-# own CPU and float size first (tests/loading_check.py), that the Linux
+# own CPU and float size first (tests/packages/loading_check.py), that the Linux
 # ones need no newer glibc than 2.17 and the Windows ones import from the
 # host library of their precision; the users' README, with the project's
 # version, a table of the module files of that archive alone and the steps
@@ -15,7 +15,7 @@
 #        scripts/package can build here)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
+root=$(cd "$here/../.." && pwd)
 dist=$(cd "$1" && pwd)
 shift
 platforms=("$@")

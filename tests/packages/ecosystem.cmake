@@ -9,7 +9,7 @@ add_test(NAME package_readme
 add_test(NAME loading_check
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/loading_check_test.py ${PROJECT_SOURCE_DIR}/docs/loading.md)
 
-add_executable(patch_file_test ${CMAKE_CURRENT_LIST_DIR}/patch_file_test.cpp)
+add_executable(patch_file_test ${CMAKE_CURRENT_LIST_DIR}/../host/patch_file_test.cpp)
 target_link_libraries(patch_file_test PRIVATE patch_file GTest::gtest_main)
 target_compile_definitions(patch_file_test PRIVATE
   QUORFEL_HELP_PATCH="${PROJECT_SOURCE_DIR}/quorfel-help.pd")
@@ -19,14 +19,14 @@ gtest_discover_tests(patch_file_test NO_PRETTY_VALUES)
 
 if(NOT WIN32)
   add_test(NAME help_patch
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/help_patch_test.sh $<TARGET_FILE:quorfel-run>
-      ${PROJECT_SOURCE_DIR}/quorfel-help.pd ${CMAKE_CURRENT_LIST_DIR}/help_patch.expected
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../host/help_patch_test.sh $<TARGET_FILE:quorfel-run>
+      ${PROJECT_SOURCE_DIR}/quorfel-help.pd ${CMAKE_CURRENT_LIST_DIR}/../host/help_patch.expected
       ${PROJECT_VERSION})
   add_test(NAME patch_run
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/patch_run_test.sh $<TARGET_FILE:quorfel-run>
-      ${CMAKE_CURRENT_LIST_DIR}/patches ${PD_FLOATSIZE})
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../host/patch_run_test.sh $<TARGET_FILE:quorfel-run>
+      ${CMAKE_CURRENT_LIST_DIR}/../host/patches ${PD_FLOATSIZE})
   add_test(NAME patch_garbage
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/patch_garbage_test.sh $<TARGET_FILE:quorfel-run>
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../host/patch_garbage_test.sh $<TARGET_FILE:quorfel-run>
       ${PROJECT_SOURCE_DIR}/quorfel-help.pd)
 endif()
 
@@ -51,9 +51,9 @@ endif()
 
 # The fuzzer's seeds, made from the case table and kept in the repository.
 add_executable(make_corpus ${PROJECT_SOURCE_DIR}/fuzz/make_corpus.cpp)
-target_include_directories(make_corpus PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR}
+target_include_directories(make_corpus PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR}/../formatter
   ${PROJECT_SOURCE_DIR}/bench)
 target_compile_options(make_corpus PRIVATE -Wall -Wextra)
 add_test(NAME fuzz_corpus
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fuzz_corpus_test.sh $<TARGET_FILE:make_corpus>
-    ${CMAKE_CURRENT_LIST_DIR}/cases.tsv ${PROJECT_SOURCE_DIR}/fuzz/corpus)
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz_corpus_test.sh $<TARGET_FILE:make_corpus>
+    ${CMAKE_CURRENT_LIST_DIR}/../cases.tsv ${PROJECT_SOURCE_DIR}/fuzz/corpus)

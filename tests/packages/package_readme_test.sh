@@ -18,7 +18,7 @@ for builds in "Linux:amd64:32;Linux:arm64:32;Linux:armv7:32;Linux:amd64:64" \
   cmake -DQUORFEL_VERSION="$version" -DQUORFEL_SOURCE_DIR="$src" -DQUORFEL_README="$readme" \
     -DQUORFEL_BUILDS="$builds" -P "$src/cmake/QuorfelUserReadme.cmake" || { failures=$((failures + 1)); continue; }
   # shellcheck disable=SC2086
-  bash "$src/tests/readme_systems_check.sh" "$readme" $systems || failures=$((failures + 1))
+  bash "$src/tests/packages/readme_systems_check.sh" "$readme" $systems || failures=$((failures + 1))
 done
 # The table of folders where hosts look is the one README.md shows.
 folders() { awk '/^\| system \| for you alone \|/ { inside = 1 } inside && !/^\|/ { exit } inside' "$1"; }

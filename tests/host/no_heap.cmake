@@ -6,7 +6,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   target_compile_options(no_heap_test PRIVATE -Wall -Wextra -Wno-cast-function-type)
   target_compile_definitions(no_heap_test PRIVATE
     "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\""
-    "QUORFEL_CASES_PATH=\"${CMAKE_CURRENT_LIST_DIR}/cases.tsv\"")
+    "QUORFEL_CASES_PATH=\"${CMAKE_CURRENT_LIST_DIR}/../cases.tsv\"")
   target_link_libraries(no_heap_test PRIVATE pd formatter_call GTest::gtest_main)
   add_dependencies(no_heap_test quorfel)
   gtest_discover_tests(no_heap_test DISCOVERY_MODE PRE_TEST)

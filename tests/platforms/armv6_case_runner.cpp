@@ -8,7 +8,7 @@
 // with nothing else, so every instruction it runs is the module's or its own.
 // Each row becomes a box made with the row's format, one float or symbol
 // message sent to it, and the symbol it sends compared with the expected text.
-// The table's form is that of tests/case_table.h.
+// The table's form is that of tests/formatter/case_table.h.
 // usage: quorfel-cases-armv6 CASES.tsv
 #include "m_pd.h"
 

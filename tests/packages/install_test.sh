@@ -26,8 +26,8 @@ expect_folder() { # folder build module module_name...
   cmp "$src/CHANGELOG.md" "$folder/CHANGELOG.md"
   cmp "$src/LICENSE" "$folder/LICENSE"
   cmp "$build/README.md" "$folder/README.md"
-  bash "$src/tests/readme_files_check.sh" "$folder"
-  bash "$src/tests/readme_systems_check.sh" "$folder/README.md" Linux
+  bash "$src/tests/packages/readme_files_check.sh" "$folder"
+  bash "$src/tests/packages/readme_systems_check.sh" "$folder/README.md" Linux
 }
 
 case $(uname -m) in
@@ -43,7 +43,7 @@ prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR="$tmp/root" cmake --install "$build" >/dev/null
 folder=$tmp/root$prefix/lib/pd-externals/quorfel
 expect_folder "$folder" "$build" "$build/$module" "${names[@]}"
-/usr/bin/python3 "$src/tests/loading_check.py" "$src/docs/loading.md" "$folder" "Linux-$cpu-$floatsize"
+/usr/bin/python3 "$src/tests/packages/loading_check.py" "$src/docs/loading.md" "$folder" "Linux-$cpu-$floatsize"
 said=$(HOME=$tmp/home cmake --install "$build" --prefix "$tmp/home/.local" | tail -n 1)
 expect_folder "$tmp/home/.local/lib/pd-externals/quorfel" "$build" "$build/$module" "${names[@]}"
 # Its last line says where the folder went, that hosts look there only when

@@ -43,7 +43,7 @@ refused=$(grep -vxE 'memcpy|memmove|memset|memcmp|strlen|strnlen|strchr|__stack_
 # The host's names are the ones the C library does not version; the start
 # files leave a few of their own unresolved (__cxa_finalize, the C
 # library's, unversioned where the module calls nothing else of it).
-host_functions=$("$(dirname "$0")/../scripts/host-functions" "$floatsize") || fail "no host functions"
+host_functions=$("$(dirname "$0")/../../scripts/host-functions" "$floatsize") || fail "no host functions"
 host_names=$("$nm" -D --undefined-only "$module" | awk '$NF !~ /@/ { print $NF }' |
     grep -vxE '__gmon_start__|_ITM_(de)?registerTMCloneTable|__cxa_finalize')
 not_host_functions=$(grep -vxF "$host_functions" <<<"$host_names")

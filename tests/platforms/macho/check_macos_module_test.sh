@@ -3,7 +3,7 @@
 # that one way: the macOS build's own link, varied, or its file patched.
 # Usage: check_macos_module_test.sh BUILD_DIR (a build with cmake/macos-universal.cmake)
 set -uo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=$(cd "$1" && pwd)
 check=$root/scripts/check-macos-module
 tmp=$(mktemp -d)

@@ -52,7 +52,7 @@ endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME module_symbols
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/module_symbols_test.sh
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../packages/module_symbols_test.sh
       ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:quorfel> ${PD_FLOATSIZE})
   # The same check on a module that takes a host variable.
   add_library(host_test_variable MODULE ${CMAKE_CURRENT_LIST_DIR}/host_variable_module.c)
@@ -62,7 +62,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     OUTPUT_NAME variable
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/modules")
   add_test(NAME module_symbols_refuses_host_variable
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/module_symbols_test.sh
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../packages/module_symbols_test.sh
       ${CMAKE_NM} ${CMAKE_READELF} $<TARGET_FILE:host_test_variable> ${PD_FLOATSIZE})
   set_tests_properties(module_symbols_refuses_host_variable PROPERTIES
     PASS_REGULAR_EXPRESSION "FAIL: takes from the host what is not one of its functions: s_symbol\n")

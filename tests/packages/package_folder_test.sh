@@ -5,7 +5,7 @@
 # Builds one platform alone (into scripts/package's build trees).
 # Usage: package_folder_test.sh
 set -uo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 platform=$("$root/scripts/package" --platforms | head -n 1)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
