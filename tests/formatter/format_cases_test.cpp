@@ -19,26 +19,32 @@ std::string run(const cases::row &c, bool float64 = false)
     return std::string(buf, n);
 }
 
-TEST(FormatCases, EveryRowOfTheTable)
+// The numbers as the usual host passes them, rounded to 32 bits, against the
+// table's results, and as the double-precision host passes them, not
+// rounded, against its float64 results.
+struct precision {
+    const char *name;
+    bool float64;
+};
+
+class FormatCasesTable : public testing::TestWithParam<precision>
+{
+};
+
+TEST_P(FormatCasesTable, EveryRow)
 {
     std::vector<cases::row> rows;
     std::string error;
     ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
     ASSERT_FALSE(rows.empty());
+    const precision &p = GetParam();
     for (const cases::row &c : rows)
-        EXPECT_EQ(run(c), c.expected) << cases::describe(c);
+        EXPECT_EQ(run(c, p.float64), p.float64 ? c.float64_expected : c.expected)
+            << cases::describe(c) << " (" << p.name << ")";
 }
 
-// The numbers as the double-precision host passes them, not rounded to 32
-// bits, against the table's float64 results.
-TEST(FormatCases, EveryRowOfTheTableWithDoubles)
-{
-    std::vector<cases::row> rows;
-    std::string error;
-    ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
-    for (const cases::row &c : rows)
-        EXPECT_EQ(run(c, true), c.float64_expected) << cases::describe(c) << " (double)";
-}
+INSTANTIATE_TEST_SUITE_P(, FormatCasesTable, testing::Values(precision{"float32", false}, precision{"float64", true}),
+                         [](const testing::TestParamInfo<precision> &info) { return std::string(info.param.name); });
 
 TEST(FormatCases, IntegerEntryCoversTheFullRange)
 {

@@ -151,30 +151,34 @@ std::string floating_reference(const std::string &format, double value)
     return reference(format, value).substr(0, quorfel::output_limit);
 }
 
-// As a single-precision host hands numbers over, and with precisions from
-// 19 to 1100, past what the exact conversion takes.
-TEST(FormatDifferential, FloatingConversions)
-{
-    format_source src(1234);
-    for (int i = 0; i < 100000; ++i) {
-        std::string f = src.draw("eEfFgGaA", false, true);
-        float v = src.real();
-        ASSERT_EQ(ours(f, quorfel::number_argument(v)), floating_reference(f, (double)v))
-            << "format \"" << f << "\" with " << v;
-    }
-}
+// The floating conversions, with precisions from 19 to 1100, past what the
+// exact conversion takes, over the numbers as each host hands them over: a
+// single-precision host's floats, and a double-precision host's every bit
+// pattern, subnormals, NaN of either sign and the largest values among them.
+struct number_source {
+    const char *name;
+    uint32_t seed;
+    double (*draw)(format_source &);
+};
 
-// As a double-precision host hands them over: every bit pattern, subnormals,
-// NaN of either sign and the largest values among them.
-TEST(FormatDifferential, DoubleFloatingConversions)
+class FloatingConversions : public testing::TestWithParam<number_source>
 {
-    format_source src(4321);
+};
+
+TEST_P(FloatingConversions, MatchTheCLibrary)
+{
+    format_source src(GetParam().seed);
     for (int i = 0; i < 100000; ++i) {
         std::string f = src.draw("eEfFgGaA", false, true);
-        double v = src.wide_real();
+        double v = GetParam().draw(src);
         ASSERT_EQ(ours(f, quorfel::number_argument(v)), floating_reference(f, v))
             << "format \"" << f << "\" with " << v;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FormatDifferential, FloatingConversions,
+                         testing::Values(number_source{"float", 1234, [](format_source &s) { return (double)s.real(); }},
+                                         number_source{"double", 4321, [](format_source &s) { return s.wide_real(); }}),
+                         [](const testing::TestParamInfo<number_source> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -166,7 +166,8 @@ TEST(FloatingThroughTheFormatter, MatchesTheCLibrary)
 // The careful conversion on its own, over the values, letters and
 // precisions that the exact one takes in the formatter, so that a layout or
 // rounding rule changed for the limbs alone shows on ordinary values: its
-// text, head and padding as the layout gives them, against the C library.
+// text made into a field as real_field makes what the exact one declines,
+// against the C library.
 std::string careful(const std::string &format, double value)
 {
     using namespace quorfel::detail;
@@ -178,11 +179,7 @@ std::string careful(const std::string &format, double value)
     char body[quorfel::output_size];
     float_text text = careful_float(body, sizeof body - 1, d, sign_byte(bits_of(value), positive_sign(d)), value);
     field f;
-    float_head(f, text);
-    f.body = body;
-    f.body_len = text.length;
-    f.body_in_scratch = false;
-    pad(f, d, kind::real);
+    float_field(f, d, text, body, std::isfinite(value));
     char out[quorfel::output_size + quick_slack];
     return std::string(out, (size_t)(store_field(out, f) - out));
 }

@@ -10,4 +10,5 @@ add_executable(quorfel-format-test
 target_compile_definitions(quorfel-format-test PRIVATE
   QUORFEL_CASES_PATH="${CMAKE_CURRENT_LIST_DIR}/../cases.tsv")
 target_link_libraries(quorfel-format-test PRIVATE quorfel-formatter-call GTest::gtest_main)
-gtest_discover_tests(quorfel-format-test PROPERTIES LABELS formatter)
+# Parameters are structs; their bytes would make unstable test names.
+gtest_discover_tests(quorfel-format-test NO_PRETTY_VALUES PROPERTIES LABELS formatter)

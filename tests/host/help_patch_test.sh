@@ -7,8 +7,7 @@ set -uo pipefail
 run=$1 help=$2 expected=$3 version=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../test_helper.sh"
 
 "$run" --patch "$help" >"$tmp/out" 2>"$tmp/err"
 status=$?
@@ -43,5 +42,4 @@ for field in DESCRIPTION KEYWORDS LICENSE VERSION AUTHOR INLET_0 OUTLET_0; do
 done
 grep -qx "VERSION $version" "$tmp/meta" || fail "META VERSION is not $version"
 grep -qx "LICENSE BSD-3-Clause" "$tmp/meta" || fail "META LICENSE is not BSD-3-Clause"
-[ $failures -eq 0 ] && echo "help patch: ok"
-exit $((failures > 0))
+finish "help patch: ok"

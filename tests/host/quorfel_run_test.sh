@@ -6,15 +6,11 @@ run=$1
 module=$2
 nosetup=$3
 patches=$(dirname "$0")/patches
-failures=0
 stdout=$(mktemp)
 fifos=$(mktemp -d)
 trap 'rm -rf "$stdout" "$fifos"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../test_helper.sh"
 
 # expect NAME WANTED_OUTPUT COMMAND...: stdout must match and the status be 0.
 expect() {
@@ -178,5 +174,4 @@ done
 refuse "--patch with a value" "quorfel-run: --patch runs the patch alone, and takes no FORMAT or VALUE: '5'" \
     "$run" --patch "$patches/messages.pd" 5
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all quorfel-run checks passed"
+finish "all quorfel-run checks passed"

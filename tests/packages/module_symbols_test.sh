@@ -8,13 +8,8 @@ nm=$1
 readelf=$2
 module=$3
 floatsize=$4
-failures=0
+. "$(dirname "$0")/../test_helper.sh"
 set -o pipefail
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # Symbol names without their version suffixes (free@GLIBC_2.2.5 -> free).
 symbols() {
@@ -53,5 +48,5 @@ needed=$("$readelf" -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 others=$(grep -vx 'libc.so.6' <<<"$needed")
 [ -z "$others" ] || fail "needs libraries besides libc.so.6: $(echo $others)"
 
-[ "$failures" -eq 0 ] || exit 1
+finish
 echo "module exports quorfel_setup and needs only libc and the host's functions"

@@ -9,8 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 platform=$("$root/scripts/package" --platforms | head -n 1)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../test_helper.sh"
 package() { PACKAGE_DIR=$1 "$root/scripts/package" "$platform" >"$tmp/log" 2>&1; }
 # Every file under a folder with its checksum.
 contents() { (cd "$1" && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
@@ -40,5 +39,4 @@ status=$?
 [ $status -eq 2 ] || fail "its own output beside another file: status $status, not 2"
 [ "$(contents "$tmp/new/dist")" = "$before" ] || fail "its own output beside another file was changed"
 
-[ $failures -eq 0 ] && echo "package folder: ok"
-exit $((failures > 0))
+finish "package folder: ok"

@@ -23,8 +23,7 @@ platforms=("$@")
 "$root/scripts/install-packages" unzip binutils coreutils python3 cmake >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../test_helper.sh"
 
 version=$(sed -n 's/^project(quorfel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 description=$(grep -m1 '^#X text [-0-9]* [-0-9]* DESCRIPTION ' "$root/quorfel-help.pd" |
@@ -140,5 +139,4 @@ for entry in "${binaries[@]}"; do
   [ ! -s "$tmp/changed" ] || fail "$sources unpacked over $dek changed: $(paste -sd ' ' "$tmp/changed")"
 done
 
-[ $failures -eq 0 ] && echo "packages (${platforms[*]}): ok"
-exit $((failures > 0))
+finish "packages (${platforms[*]}): ok"

@@ -8,13 +8,8 @@
 readelf=$1
 objdump=$2
 module=$3
-failures=0
+. "$(dirname "$0")/../test_helper.sh"
 set -o pipefail
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 attributes=$("$readelf" -A "$module") || fail "readelf -A failed"
 attribute() { sed -n "s/^ *$1: *//p" <<<"$attributes"; }
@@ -43,5 +38,5 @@ beyond_v6=$(awk -F'\t' 'NF >= 2 && $1 ~ /^ *[0-9a-f]+:$/ { print $2 "\t" $3 }' <
 [ -z "$beyond_v6" ] || fail "$(awk '{ n += $1 } END { print n }' <<<"$beyond_v6") instructions beyond ARMv6 and VFPv2," \
     "most often: $(head -n 8 <<<"$beyond_v6" | awk '{ printf "%s%s %s", sep, $2, $1; sep = ", " }')"
 
-[ "$failures" -eq 0 ] || exit 1
+finish
 echo "module is ARMv6 code ($arch) with ${fp:-no floating point} in ARM state, no Thumb-2, VFPv3 or NEON"
