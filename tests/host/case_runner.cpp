@@ -1,7 +1,7 @@
 // quorfel-cases: the case table run through the module as the host runs it.
-// Built on the library pd, it loads the module file with the host's loader
+// Built on the library quorfel-host, it loads the module file with the host's loader
 // (LoadLibrary and GetProcAddress on Windows, dlopen elsewhere); built on
-// pd_linked, MODULE names a module linked into the program.  Each row becomes
+// quorfel-host-linked, MODULE names a module linked into the program.  Each row becomes
 // a box made with the row's format, one float or symbol message sent to it,
 // and the symbol that leaves its outlet compared with the expected text.
 // With --instances N, N host instances run the whole table at once, each on
