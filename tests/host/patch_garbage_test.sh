@@ -7,7 +7,7 @@ set -uo pipefail
 run=$1 patch=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
+. "$(dirname "$0")/../test_helper.sh"
 size=$(wc -c <"$patch")
 RANDOM=2026
 
@@ -16,13 +16,13 @@ check() { # file description
   local status=$?
   if [ $status -eq 2 ]; then
     if [ "$(wc -l <"$tmp/err")" -ne 1 ] || ! grep -qE "^quorfel-run: $1:[0-9]+: " "$tmp/err"; then
-      echo "FAIL: $2: status 2 with [$(head -c 300 "$tmp/err")]"; failures=$((failures + 1))
+      fail "$2: status 2 with [$(head -c 300 "$tmp/err")]"
     fi
   elif [ $status -eq 1 ]; then
     grep -qE " \.\.\. couldn't create$|^quorfel-run: $1:[0-9]+: cannot connect " "$tmp/err" ||
-      { echo "FAIL: $2: status 1 with no box that couldn't create and no connection refused"; failures=$((failures + 1)); }
+      fail "$2: status 1 with no box that couldn't create and no connection refused"
   elif [ $status -ne 0 ]; then
-    echo "FAIL: $2: status $status"; failures=$((failures + 1))
+    fail "$2: status $status"
   fi
 }
 
@@ -49,5 +49,4 @@ for ((i = 0; i < 120; i++)); do
   done
   check "$tmp/damaged.pd" "damage$what"
 done
-[ $failures -eq 0 ] && echo "damaged patches: ok"
-exit $((failures > 0))
+finish "damaged patches: ok"

@@ -7,7 +7,7 @@ set -uo pipefail
 run=$1 dir=$2 floatsize=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
+. "$(dirname "$0")/../test_helper.sh"
 cd "$dir"
 for patch in *.pd; do
   expected=${patch%.pd}.expected
@@ -16,15 +16,12 @@ for patch in *.pd; do
   status=$?
   { echo "status $status"; echo "stdout:"; cat "$tmp/out"; echo "stderr:"; cat "$tmp/err"; } >"$tmp/got"
   if ! diff -u "$expected" "$tmp/got"; then
-    echo "FAIL: $patch"
-    failures=$((failures + 1))
+    fail "$patch"
   fi
 done
 "$run" --patch "$tmp/missing.pd" >"$tmp/out" 2>"$tmp/err"
 status=$?
 if [ $status -ne 2 ] || [ "$(cat "$tmp/err")" != "quorfel-run: $tmp/missing.pd: cannot open: No such file or directory" ]; then
-  echo "FAIL: a missing patch gave status $status and [$(cat "$tmp/err")]"
-  failures=$((failures + 1))
+  fail "a missing patch gave status $status and [$(cat "$tmp/err")]"
 fi
-[ $failures -eq 0 ] && echo "patches: ok"
-exit $((failures > 0))
+finish "patches: ok"
