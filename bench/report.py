@@ -9,7 +9,8 @@ usage: report.py RESULTS_DIR OUT_DIR BUSY_ABOVE
 RESULTS_DIR holds format.json, message.json, counts.txt, exact.txt,
 versions.txt, lines.json, quorfel.cpp.ci, stack_single.txt,
 stack_double.txt, machine.txt, load.txt and pinned_core.txt, and gets
-performance.dat for bench/performance.gp; OUT_DIR gets performance.md.
+performance.dat and peers.dat for bench/performance.gp; OUT_DIR gets
+performance.md.
 BUSY_ABOVE is the load average above which scripts/bench called the machine
 busy."""
 
@@ -126,6 +127,26 @@ def fastest_exact(cid, values, inexact):
     return min(known) if known else (None, None)
 
 
+def peer_chart_data(cases, net, times, inexact):
+    """The data of the chart against the peers (bench/performance.gp): per
+    case, ours over the fastest peer whose bytes are glibc's, by instructions
+    per message net of the floor and by time, and the target set against that
+    peer ("-" where the case has none)."""
+    rows = ["# case by-instructions by-time target (ours / fastest exact peer)"]
+    for cid, _ in cases:
+        ratios = []
+        for figures in ({w: net.get((cid, w)) for w in ("ours",) + PEERS},
+                        {w: times.get(f"{cid}/{w}") for w in ("ours",) + PEERS}):
+            best, _ = fastest_exact(cid, figures, inexact)
+            ratios.append(figures["ours"] / best if best and figures["ours"] is not None else None)
+        if None in ratios:
+            continue
+        target = peer_target(cid)
+        limit = f"{target[0]}" if target and cid not in EXEMPT_CASES else "-"
+        rows.append(f"{cid} {ratios[0]:.3f} {ratios[1]:.3f} {limit}")
+    return "\n".join(rows) + "\n"
+
+
 def stack_depths(path):
     """Per case, the deepest message measured and the host's floor, in bytes."""
     out = {}
@@ -185,7 +206,7 @@ def stack_figures(path):
             total, sub = deepest(callee, skip, seen + (title,))
             if total > best:
                 best, chain = total, sub
-        return size + best, [(name, size)] + chain
+        return size + best, [(frame_name(title, name), size)] + chain
 
     rows = []
     for title, (name, size) in nodes.items():
@@ -194,12 +215,28 @@ def stack_figures(path):
             total, chain = deepest(title, ())
             usual, _ = deepest(title, RARE_FRAMES)
             rows.append((short, size, usual, total, chain))
-    frames = sorted({(n, s) for n, s in nodes.values() if s is not None}, key=lambda x: -x[1])
+    frames = sorted(((frame_name(t, n), s) for t, (n, s) in nodes.items() if s is not None),
+                    key=lambda x: (-x[1], x[0]))
     return sorted(rows), frames
 
 
 def short_name(signature):
     return re.sub(r"\(.*", "", signature).split()[-1].replace("quorfel::detail::", "")
+
+
+def frame_name(title, signature):
+    """A function of the module as the report names its frame: its short
+    name, then its template arguments, from GCC's "[with bool usual = true;
+    ...]", and the copy GCC made of it for some callers, from the symbol's
+    suffix (.isra.0, .constprop.1, .part.0, .cold), so that the instances
+    and copies of one function, each a frame of its own, can be told apart."""
+    name = short_name(signature)
+    bound = re.search(r"\[with (.*)\]$", signature)
+    if bound:
+        arguments = [re.sub(r"^(?:.*\s)?(\w+) = ", r"\1=", a.strip()) for a in bound.group(1).split(";")]
+        name += "<" + ", ".join(arguments).replace("quorfel::detail::", "") + ">"
+    symbol = title.rsplit(":", 1)[-1]
+    return name + ("." + symbol.split(".", 1)[1] if "." in symbol else "")
 
 
 def verdict(ok):
@@ -356,6 +393,11 @@ def main():
               "not work out their digits: it stops after some 17 significant digits and fills the rest with "
               "zeros, so its bytes are not glibc's. The long literal (`long_900`) is the literal case again: "
               "a peer copies the 896 bytes it resolved when the box was made, ours reads them from the format.\n")
+    md.append("![ours over the fastest exact peer, case by case](performance-peers.png)\n")
+    md.append("Ours over the fastest exact peer, case by case: each bar runs from 1 (as fast as that peer) to the "
+              "ratio, by instructions as in the table above and by time as in the one below, and the red mark is "
+              "the case's target against the peer; the exempt literals and the longest texts, held to snprintf, "
+              "have none.\n")
 
     md.append("The same by time, nanoseconds per message (the fastest repetition; not net of anything):\n")
     md.append(f"| case | ours | {header} | ours / fastest exact |")
@@ -472,27 +514,31 @@ def main():
     md.append("| method | own frame | deepest chain, exact conversion | deepest chain, any conversion | that chain |")
     md.append("|---|---:|---:|---:|---|")
     for name, own, usual, total, chain in entries:
-        path = " → ".join(f"{short_name(n)} {s}" for n, s in chain)
+        path = " → ".join(f"`{n}` {s}" for n, s in chain)
         md.append(f"| {name} | {own} | {usual} | {total} | {path} |")
     md.append("\nIn bytes. The floating conversions that the exact one declines (NaN, infinities, %a, "
               "digits past 64 bits) go through the careful conversion, whose base-10^9 limbs lie on "
               f"the stack ({', '.join(RARE_FRAMES)} and below). The module calls nothing of the C "
               "library below these frames but its memory and string functions.\n")
-    md.append("Every frame of the module:\n")
+    md.append("Every frame of the module. A template's instances are told apart by their arguments, in `<...>`; "
+              "a name that ends in `.isra.0`, `.constprop.N` or `.part.N` is a copy that GCC made of a function for "
+              "some of its callers, with a frame of its own.\n")
     md.append("| function | bytes |")
     md.append("|---|---:|")
     for name, size in frames:
-        md.append(f"| `{short_name(name)}` | {size} |")
+        md.append(f"| `{name}` | {size} |")
     md.append("")
 
     md.append("## Running it\n")
     md.append("`scripts/bench` (not part of CI: it takes some four minutes with `JOBS=3` and wants a quiet "
               "machine; `scripts/bench -h` says what it runs). It installs what it needs, builds into "
               "`build-bench/` and writes its report there, in `report/`; "
-              "`scripts/bench --write` puts it here, over this file and `performance.png`.\n")
+              "`scripts/bench --write` puts it here, over this file and its charts, `performance.png` and "
+              "`performance-peers.png`.\n")
 
     (docs / "performance.md").write_text("\n".join(md))
     (results / "performance.dat").write_text("\n".join(dat) + "\n")
+    (results / "peers.dat").write_text(peer_chart_data(cases, net, times, inexact))
 
 
 if __name__ == "__main__":

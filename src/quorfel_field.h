@@ -163,12 +163,18 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
     digits_of_32(f, d, l, u);
 }
 
-// How much of a text can show: scanning further than the larger of width
-// and buffer, or than the precision, cannot change the result, so a long
-// symbol costs no more than it can show.
+// How much of a text to scan: up to the precision, and up to two bytes past
+// the larger of width and buffer, so that a long symbol costs no more than
+// it can show.  Only the bytes up to that larger one can show or decide the
+// padding, but a precision drops a character it splits, and a character
+// that begins among them (four bytes at most) is split by a precision at
+// most two bytes past them, where text_field sees the split from the byte
+// at the precision.  Widths saturate far below overflow.
+constexpr uint64_t character_reach = 2;
+
 QUORFEL_ALWAYS_INLINE uint64_t text_limit(const directive &d)
 {
-    uint64_t limit = d.width > output_size ? d.width : output_size;
+    uint64_t limit = (d.width > output_size ? d.width : output_size) + character_reach;
     if (d.has_precision && d.precision < limit)
         limit = d.precision;
     return limit;

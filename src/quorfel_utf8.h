@@ -14,9 +14,11 @@ namespace detail {
 // How many of the first n bytes at `text` stay when the text is cut after
 // them and `next` is the first byte cut off: when `next` continues a
 // character whose lead byte is among the last three kept, and that
-// character is longer than what is kept of it, it is dropped whole.  Bytes
-// that are not UTF-8 (a stray continuation, a lead byte of 0xf8 or more)
-// are kept.
+// character is longer than what is kept of it, it is dropped whole.  A
+// character's length is read from its lead byte alone, nothing further
+// checked, so an overlong form, a surrogate or a code past U+10FFFF is cut
+// as any character is.  Bytes that are not UTF-8 (a stray continuation, a
+// lead byte of 0xf8 or more) are kept.
 QUORFEL_ALWAYS_INLINE size_t whole_characters(const char *text, size_t n, unsigned char next)
 {
     if ((next & 0xc0) != 0x80)

@@ -43,6 +43,7 @@ const results = document.getElementById('results');
 const outletList = document.getElementById('outlet');
 const refused = document.getElementById('refused');
 const consoleText = document.getElementById('console');
+const shareLink = document.getElementById('share');
 
 function show(run) {
   outletList.replaceChildren(...run.outlet.map((symbol) => {
@@ -59,11 +60,27 @@ function show(run) {
   consoleText.textContent = run.console.join('\n');
 }
 
-// Keeps the page's address in step with the fields, so that it can be shared.
-function remember() {
-  const query = new URLSearchParams({ box: box.value, messages: messages.value });
-  history.replaceState(null, '', '#' + query);
+// The link to the page holds the fields at once. The address follows them
+// once typing pauses, and when the page loses focus or is left: Chromium
+// ignores a page that rewrites its address more than 200 times in ten
+// seconds, which fast typing does.
+let addressTimer = 0;
+function keepAddress() {
+  clearTimeout(addressTimer);
+  addressTimer = 0;
+  if (location.hash !== shareLink.hash) history.replaceState(null, '', shareLink.hash);
 }
+
+function remember() {
+  shareLink.hash = new URLSearchParams({ box: box.value, messages: messages.value }).toString();
+  clearTimeout(addressTimer);
+  addressTimer = setTimeout(keepAddress, 300);
+}
+window.addEventListener('blur', keepAddress);
+window.addEventListener('pagehide', keepAddress);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') keepAddress();
+});
 
 let latest = 0;
 async function update() {
@@ -95,7 +112,14 @@ for (const example of document.querySelectorAll('.examples button')) {
   });
 }
 
-const shared = new URLSearchParams(location.hash.slice(1));
-if (shared.has('box')) box.value = shared.get('box');
-if (shared.has('messages')) messages.value = shared.get('messages');
-update();
+// An address given the page, as it opens or later in the same tab.
+function openShared() {
+  const shared = new URLSearchParams(location.hash.slice(1));
+  if (shared.has('box')) box.value = shared.get('box');
+  if (shared.has('messages')) messages.value = shared.get('messages');
+  update();
+}
+window.addEventListener('hashchange', () => {
+  if (location.hash !== shareLink.hash) openShared();
+});
+openShared();

@@ -1,8 +1,10 @@
 // The page that tries a box, in headless Chromium, used with the keyboard:
 // types each row of the README's first table into the page and checks the
-// symbols that leave the outlet; checks the console and the refusal for
-// boxes and messages that go wrong; activates each example with Enter; and
-// saves the page at a desktop width and at a phone width.
+// symbols that leave the outlet; checks the Pd window and the refusal for
+// boxes and messages that go wrong; activates each example with Enter;
+// checks that long results wrap inside their panes at a desktop and a phone
+// width, and that the link to the page follows fast typing; and saves the
+// page at both widths.
 // usage: node try_page_test.js BUILD/try README.md SCREENSHOT_FOLDER
 'use strict';
 const fs = require('fs');
@@ -48,6 +50,19 @@ const mistakes = [
   { box: 'file\\ %d', messages: '1 2 3', outlet: ['file 1'], console: [] },
   { box: '', messages: 'bang\n7', outlet: [''], console: ["quorfel: no method for 'bang'"] },
   { box: '--%d', messages: '4', outlet: ['--4'], console: [] },
+  // Pd's numbers are 32-bit floats, as the page says.
+  { box: '%d', messages: '16777217', outlet: ['16777216'], console: [] },
+];
+
+// Results that must wrap inside their panes: padding, whose spaces a
+// wrapping rule may let hang past the edge, as long a result as a box
+// makes, one long unbroken word, and a long line in the Pd window.
+const wide = [
+  { box: '%60d|', messages: '1\n2', outlet: [`${' '.repeat(59)}1|`, `${' '.repeat(59)}2|`], console: [] },
+  { box: '%999d', messages: '1', outlet: [`${' '.repeat(998)}1`], console: [] },
+  { box: '%s', messages: `symbol ${'long'.repeat(80)}`, outlet: ['long'.repeat(80)], console: [] },
+  { box: '%0300d', messages: '1\nlist a; receiver-with-a-long-name-that-is-not-there',
+    outlet: [`${'0'.repeat(299)}1`, `${'0'.repeat(299)}a`], console: ['receiver-with-a-long-name-that-is-not-there: no such object'] },
 ];
 
 const keys = {
@@ -128,6 +143,35 @@ async function showAt(page, width, height, mobile) {
   return page.evaluate(`document.documentElement.scrollWidth - ${width}`);
 }
 
+// The text in each pane that reaches past the pane's content box, as
+// faults; a pane's own scrollWidth misses spaces that hang past its edge,
+// so each text's own line boxes are measured.
+const overflowing = `(() => {
+  const faults = [];
+  for (const pane of document.querySelectorAll('.pane')) {
+    const box = pane.getBoundingClientRect();
+    const style = getComputedStyle(pane);
+    const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+    const right = box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
+    const name = pane.querySelector('h2').textContent;
+    const texts = document.createTreeWalker(pane, NodeFilter.SHOW_TEXT);
+    for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+      const range = document.createRange();
+      range.selectNodeContents(text);
+      const past = Math.max(0, ...[...range.getClientRects()].map((line) => Math.max(left - line.left, line.right - right)));
+      if (past > 0.5) faults.push(name + ' pane: ' + JSON.stringify(text.data.trim().slice(0, 24)) + ' reaches ' + Math.ceil(past) + ' px past its edge');
+    }
+    if (pane.scrollWidth > pane.clientWidth) faults.push(name + ' pane: scrolls sideways by ' + (pane.scrollWidth - pane.clientWidth) + ' px');
+  }
+  return faults;
+})()`;
+
+// The box and the messages that an address or a link holds.
+function fieldsOf(url) {
+  const query = new URLSearchParams(new URL(url).hash.slice(1));
+  return { box: query.get('box'), messages: query.get('messages') };
+}
+
 async function screenshot(page, file, width, height, mobile) {
   const overflow = await showAt(page, width, height, mobile);
   const { contentSize } = await page.send('Page.getLayoutMetrics');
@@ -187,6 +231,13 @@ async function main() {
       const example = examples[i];
       const typed = await typeCase(page, example);
       await typeOver(page, '');
+      // The link to the page comes between the message field and the examples.
+      await press(page, 'Tab');
+      const link = await page.evaluate(focused);
+      if (link !== 'share') {
+        check([`Tab from the message field reaches ${JSON.stringify(link)}, not the link to the page`]);
+        continue;
+      }
       for (let tab = 0; tab <= i; tab++) await press(page, 'Tab');
       const at = await page.evaluate(focused);
       if (at !== example.label) {
@@ -213,15 +264,44 @@ async function main() {
       const overflow = await screenshot(page, path.join(shots, `try-${name}.png`), width, height, mobile);
       check(overflow > 0 ? [`at the ${name} width (${width} px) the page is ${overflow} px too wide`] : []);
     }
-    // A long symbol and a long console line wrap on a phone.
-    await typeCase(page, { box: '%0300d', messages: '1\nlist a; receiver-with-a-long-name-that-is-not-there' });
-    const overflow = await showAt(page, 390, 844, true);
-    check(overflow > 0 ? [`a long symbol makes the page ${overflow} px too wide for a phone`] : []);
+    // Long results wrap inside their panes, and the page stays as wide as
+    // the screen, on a desktop and on a phone.
+    for (const c of wide) {
+      const what = `[quorfel ${c.box}] <- ${JSON.stringify(c.messages.slice(0, 30))}`;
+      compare(what, c, await typeCase(page, c));
+      for (const [width, height, mobile] of [[1280, 800, false], [390, 844, true]]) {
+        const overflow = await showAt(page, width, height, mobile);
+        check(overflow > 0 ? [`${what} makes the page ${overflow} px too wide at ${width} px`] : []);
+        check((await page.evaluate(overflowing)).map((fault) => `${what} at ${width} px: ${fault}`));
+      }
+    }
+    await showAt(page, 1280, 800, false);
+
+    // Typed fast, with more edits than the browser lets a page rewrite its
+    // address in ten seconds: the link at once, and the address once the
+    // typing pauses, hold the last edit; the link opens the page with it.
+    const fast = { box: `take-${'x'.repeat(250)}.%d`, messages: '7', outlet: [`take-${'x'.repeat(250)}.7`], console: [] };
+    compare('typed fast', fast, await typeCase(page, fast));
+    const want = JSON.stringify({ box: fast.box, messages: fast.messages });
+    const linked = await page.evaluate('document.getElementById("share")?.href ?? location.href');
+    check(JSON.stringify(fieldsOf(linked)) === want ? []
+      : [`after fast typing the link holds ${JSON.stringify(fieldsOf(linked)).slice(0, 80)}...`]);
+    const kept = await page.evaluate(`new Promise((done) => setTimeout(() => done(location.href), 1500))`);
+    check(JSON.stringify(fieldsOf(kept)) === want ? []
+      : [`1.5 s after fast typing the address holds ${JSON.stringify(fieldsOf(kept)).slice(0, 80)}...`]);
+    const opened = await browser.newPage();
+    await opened.goto(linked);
+    compare('the page opened from its link after fast typing', fast, await shown(opened));
 
     // An address that the page kept opens with its fields.
     const sharing = await browser.newPage();
     await sharing.goto(`${server.url}/#${new URLSearchParams({ box: 'x-%03d', messages: '7\n8' })}`);
     compare('the page opened from an address it kept', { outlet: ['x-007', 'x-008'], console: [] }, await shown(sharing));
+    // Another address in the same tab, as a pasted link gives it.
+    await sharing.goto(`${server.url}/#${new URLSearchParams({ box: '%x', messages: '255' })}`);
+    const taken = await sharing.waitFor('document.getElementById("box").value === "%x"', 5000).then(() => true, () => false);
+    if (taken) compare('the page given another address', { outlet: ['ff'], console: [] }, await shown(sharing));
+    else check(['the page given another address in the same tab keeps its old fields']);
     check(errors.length ? [`the page threw: ${errors.join('; ')}`] : []);
   } finally {
     try {

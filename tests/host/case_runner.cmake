@@ -64,14 +64,23 @@ if(QUORFEL_ARM32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set_target_properties(quorfel-cases-armv6 PROPERTIES
     LINKER_LANGUAGE C
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+endif()
 
-  # Without the compiler's library, every division is the module's helpers'.
+# The module's division for 32-bit ARM, called by name in every build that
+# runs its own programs, so that the native suite checks it; on 32-bit ARM
+# Linux linked without the compiler's library, so that every / and % there
+# is a call to the module's helpers as well.
+if(NOT CMAKE_CROSSCOMPILING OR (QUORFEL_ARM32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux"))
   add_executable(quorfel-arm-division-test ${CMAKE_CURRENT_LIST_DIR}/../platforms/arm_division_test.cpp
     ${PROJECT_SOURCE_DIR}/src/quorfel_arm_division.cpp)
+  target_link_libraries(quorfel-arm-division-test PRIVATE quorfel-formatter)
   target_compile_options(quorfel-arm-division-test PRIVATE -fno-exceptions -fno-rtti)
-  target_link_options(quorfel-arm-division-test PRIVATE -nodefaultlibs)
-  target_link_libraries(quorfel-arm-division-test PRIVATE quorfel-formatter c)
-  set_target_properties(quorfel-arm-division-test PROPERTIES
-    LINKER_LANGUAGE C
-    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  set_target_properties(quorfel-arm-division-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  if(QUORFEL_ARM32)
+    target_link_options(quorfel-arm-division-test PRIVATE -nodefaultlibs)
+    target_link_libraries(quorfel-arm-division-test PRIVATE c)
+    set_target_properties(quorfel-arm-division-test PROPERTIES LINKER_LANGUAGE C)
+  endif()
+  add_test(NAME quorfel_arm_division COMMAND quorfel-arm-division-test)
+  set_tests_properties(quorfel_arm_division PROPERTIES LABELS ${cases_label})
 endif()
