@@ -1,9 +1,10 @@
 // quorfel-cases: the case table run through the module as the host runs it.
-// Built on the library quorfel-host, it loads the module file with the host's loader
-// (LoadLibrary and GetProcAddress on Windows, dlopen elsewhere); built on
-// quorfel-host-linked, MODULE names a module linked into the program.  Each row becomes
-// a box made with the row's format, one float or symbol message sent to it,
-// and the symbol that leaves its outlet compared with the expected text.
+// Built on the library quorfel-host, it loads the module file with the
+// host's loader (LoadLibrary and GetProcAddress on Windows, dlopen
+// elsewhere); built on quorfel-host-linked, MODULE names a module linked
+// into the program.  Each row becomes a box made with the row's format, one
+// float or symbol message sent to it, and the symbol that leaves its outlet
+// compared with the expected text.
 // With --instances N, N host instances run the whole table at once, each on
 // a thread of its own with its own symbols and boxes.
 // usage: quorfel-cases [--instances N] MODULE CASES.tsv
