@@ -26,7 +26,7 @@
 namespace {
 
 const char usage[] =
-    "usage: quorfel-run [--module FILE] [--words] FORMAT\n"
+    "usage: quorfel-run [--module FILE] [--words] [--] FORMAT\n"
     "                   [VALUE | -s WORD | -f NUMBER]...\n"
     "       quorfel-run [--module FILE] --patch PATCH\n";
 
@@ -50,6 +50,9 @@ const char help[] =
     "                 what each print box receives; status 1 if a box could\n"
     "                 not be created or a connection was refused\n"
     "  -h, --help     this text\n"
+    "  --             ends the options: the next word is FORMAT, even one that\n"
+    "                 begins with '-' (quorfel-run -- -%d 5 prints -5); before\n"
+    "                 FORMAT, any other word that begins with '-' is refused\n"
     "\n"
     "Without VALUEs, each line of standard input is the text of a message box,\n"
     "clicked once: commas separate messages; a message that begins with a\n"
@@ -262,7 +265,10 @@ int main(int argc, char **argv)
     const char *patch = nullptr;
     bool words = false;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && (argv[i][1] == '-' || !strcmp(argv[i], "-h")); ++i) {
+    // Every word before FORMAT that begins with '-' is an option, so that a
+    // mistyped one is refused rather than taken for the format; "--" ends
+    // them, for a format that begins with '-'.
+    for (; i < argc && argv[i][0] == '-'; ++i) {
         const char *option = argv[i];
         if (!strcmp(option, "--")) {
             ++i;
@@ -277,9 +283,17 @@ int main(int argc, char **argv)
             fputs(help, stdout);
             return 0;
         }
+        if (!strcmp(option, "-s") || !strcmp(option, "-f")) {
+            fprintf(stderr, "quorfel-run: %s comes after FORMAT (quorfel-run FORMAT %s ...); "
+                            "a FORMAT that begins with '-' goes after '--': quorfel-run -- '%s' ...\n",
+                option, option, option);
+            return 2;
+        }
         bool is_patch = !strcmp(option, "--patch");
         if (!is_patch && strcmp(option, "--module")) {
-            fprintf(stderr, "quorfel-run: unknown option '%s' (quorfel-run --help lists them)\n", option);
+            fprintf(stderr, "quorfel-run: unknown option '%s' (quorfel-run --help lists them; "
+                            "a FORMAT that begins with '-' goes after '--': quorfel-run -- '%s' ...)\n",
+                option, option);
             return 2;
         }
         if (++i == argc)

@@ -1,10 +1,9 @@
 /* A host written in C that has the quorfel module linked in, as an app on
- * the embeddable host library has: it provides the seven host functions the
- * module calls, calls quorfel_setup itself, makes one box and prints each
- * symbol the box sends.  Linked with the C compiler alone, it shows that the
- * module needs no C++ runtime.  It is C++ as well, so that the same host
- * compiled as C++ shows quorfel.h declaring the module's own quorfel_setup.
- * usage: c_host FORMAT [NUMBER | -s WORD]... */
+ * the embeddable host library has it: it defines the seven host functions
+ * the module calls, calls quorfel_setup, makes one box and prints each
+ * symbol the box sends.  The module needs no C++ runtime, so the C
+ * compiler alone links it.
+ * usage: myapp FORMAT [NUMBER | -s WORD]... */
 #include "m_pd.h"
 #include "quorfel.h"
 
@@ -99,12 +98,12 @@ int main(int argc, char **argv)
     int i;
     t_pd *box;
     if (argc < 2) {
-        fputs("usage: c_host FORMAT [NUMBER | -s WORD]...\n", stderr);
+        fputs("usage: myapp FORMAT [NUMBER | -s WORD]...\n", stderr);
         return 2;
     }
     quorfel_setup();
     if (!the_class.newmethod || !the_class.floatmethod || !the_class.symbolmethod) {
-        fputs("c_host: quorfel_setup registered no complete class\n", stderr);
+        fputs("myapp: quorfel_setup registered no complete class\n", stderr);
         return 1;
     }
     box = (t_pd *)((void *(*)(t_symbol *))the_class.newmethod)(gensym(argv[1]));

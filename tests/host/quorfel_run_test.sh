@@ -127,13 +127,28 @@ expect "errors in order, words" $'file.7\nquorfel: no method for \'bang\'\nfile.
 expect "errors in order, a patch" \
     $'out: symbol <1>\nquorfel: no method for \'kick\'\nout: symbol <>\nout: symbol <0>\nout: symbol <1>\nout: symbol <a b>\nout: symbol <-2>\nout: 4\nsomewhere: no such object\nelsewhere: no such object\nout: symbol <12>\ninner: -0.25\nout: symbol <last>' \
     bash -c '"$0" --patch "$1" 2>&1 | cat' "$run" "$patches/messages.pd"
+# Before FORMAT every word that begins with '-' is an option, so a mistyped
+# or misplaced one is refused, not taken for the format; after "--", and
+# after FORMAT, such words are the format and values.
 expect "format after --" "-1" "$run" -- '-%d' 1
+expect "after FORMAT, no word is an option" $'-inf\n-3\n--\n-h\n--module' "$run" '%s' -inf -3 -- -h --module
+expect "a value that is a negative number" $'-3\n--3' bash -c '"$0" %d -3 && "$0" -- -%d -3' "$run"
+for word in -x - -inf; do
+    refuse "format $word without --" \
+        "quorfel-run: unknown option '$word' (quorfel-run --help lists them; a FORMAT that begins with '-' goes after '--': quorfel-run -- '$word' ...)" \
+        "$run" "$word" 1
+done
+for option in -f -s; do
+    refuse "$option before FORMAT" \
+        "quorfel-run: $option comes after FORMAT (quorfel-run FORMAT $option ...); a FORMAT that begins with '-' goes after '--': quorfel-run -- '$option' ..." \
+        "$run" "$option" -inf
+done
 
 expect "module in the current folder" "ff" \
     env -C "$(dirname "$module")" "$run" --module "$(basename "$module")" '%x' 255
 for option in --help -h; do
     help=$("$run" "$option" </dev/null)
-    [ $? -eq 0 ] && [[ $help == usage:* && $help == *"standard input"* ]] ||
+    [ $? -eq 0 ] && [[ $help == usage:* && $help == *"standard input"* && $help == *"[--] FORMAT"* ]] ||
         fail "$option: [$help]"
 done
 # A format is read as a box's text, so one that a box holds differently, or
