@@ -535,7 +535,7 @@ def main():
     md.append("## Running it\n")
     md.append("`scripts/bench` (not part of CI: it takes some four minutes with `JOBS=3` and wants a quiet "
               "machine; `scripts/bench -h` says what it runs). It installs what it needs, builds into "
-              "`build-bench/` (or `BENCH_BUILD_DIR`) and writes its report there, in `report/`; "
+              "`build-bench/` and writes its report there, in `report/`; "
               "`scripts/bench --write` puts it here, over this file and its charts, `performance.png` and "
               "`performance-peers.png`.\n")
 

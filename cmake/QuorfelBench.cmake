@@ -15,26 +15,23 @@ if(QUORFEL_BENCH)
 
   # The peers (stb_sprintf, fmtlib's printf and format_to_n, std::to_chars),
   # compiled once for both programs.
-  add_library(bench_peers OBJECT ${bench_dir}/peers.cpp ${bench_dir}/to_chars_peer.cpp ${bench_dir}/fmt_peer.cpp)
-  target_include_directories(bench_peers PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(bench_peers PRIVATE -Wall -Wextra)
+  add_library(quorfel-bench-peers OBJECT ${bench_dir}/peers.cpp ${bench_dir}/to_chars_peer.cpp ${bench_dir}/fmt_peer.cpp)
+  target_link_libraries(quorfel-bench-peers PRIVATE quorfel-formatter)
 
-  add_executable(format_bench ${bench_dir}/format_bench.cpp $<TARGET_OBJECTS:bench_peers>)
-  target_include_directories(format_bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(format_bench PRIVATE -Wall -Wextra)
-  target_link_libraries(format_bench PRIVATE benchmark::benchmark)
+  add_executable(quorfel-format-bench ${bench_dir}/format_bench.cpp $<TARGET_OBJECTS:quorfel-bench-peers>)
+  target_link_libraries(quorfel-format-bench PRIVATE quorfel-formatter benchmark::benchmark)
 
   # Debug information lets callgrind name the loop it is told to count.
-  add_executable(format_count_driver ${bench_dir}/format_count_driver.cpp $<TARGET_OBJECTS:bench_peers>)
-  target_include_directories(format_count_driver PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(format_count_driver PRIVATE -Wall -Wextra -g)
+  add_executable(quorfel-count-driver ${bench_dir}/format_count_driver.cpp $<TARGET_OBJECTS:quorfel-bench-peers>)
+  target_link_libraries(quorfel-count-driver PRIVATE quorfel-formatter)
+  target_compile_options(quorfel-count-driver PRIVATE -g)
 
-  if(TARGET pd)
-    add_executable(message_bench ${bench_dir}/message_bench.cpp)
-    target_compile_options(message_bench PRIVATE -Wall -Wextra -Wno-cast-function-type)
-    target_compile_definitions(message_bench PRIVATE "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\"")
-    target_link_libraries(message_bench PRIVATE pd benchmark::benchmark)
-    add_dependencies(message_bench quorfel)
+  if(TARGET quorfel-host)
+    add_executable(quorfel-message-bench ${bench_dir}/message_bench.cpp)
+    target_compile_options(quorfel-message-bench PRIVATE -Wno-cast-function-type)
+    target_compile_definitions(quorfel-message-bench PRIVATE "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\"")
+    target_link_libraries(quorfel-message-bench PRIVATE quorfel-formatter quorfel-host benchmark::benchmark)
+    add_dependencies(quorfel-message-bench quorfel)
 
     # Wall-clock time on streams of varying values, through a host that
     # interns every result and one that only touches it; without Google
@@ -45,11 +42,10 @@ if(QUORFEL_BENCH)
     target_link_libraries(stream_bench PRIVATE pd)
 
     # Each case's deepest message, measured on a stack of its own.
-    add_executable(stack_depth ${bench_dir}/stack_depth.cpp)
-    target_include_directories(stack_depth PRIVATE ${PROJECT_SOURCE_DIR}/src)
-    target_compile_options(stack_depth PRIVATE -Wall -Wextra -Wno-cast-function-type)
-    target_compile_definitions(stack_depth PRIVATE "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\"")
-    target_link_libraries(stack_depth PRIVATE pd)
-    add_dependencies(stack_depth quorfel)
+    add_executable(quorfel-stack-depth ${bench_dir}/stack_depth.cpp)
+    target_compile_options(quorfel-stack-depth PRIVATE -Wno-cast-function-type)
+    target_compile_definitions(quorfel-stack-depth PRIVATE "QUORFEL_MODULE_PATH=\"$<TARGET_FILE:quorfel>\"")
+    target_link_libraries(quorfel-stack-depth PRIVATE quorfel-formatter quorfel-host)
+    add_dependencies(quorfel-stack-depth quorfel)
   endif()
 endif()

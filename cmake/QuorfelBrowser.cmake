@@ -50,3 +50,18 @@ quorfel_browser_program(quorfel-run FOLDER try EXPORT_NAME quorfelRun
 quorfel_browser_program(quorfel-cases FOLDER browser-cases EXPORT_NAME quorfelCases
   PAGE ${PROJECT_SOURCE_DIR}/tests/browser/cases.html
   LINK_OPTIONS -sEXPORTED_RUNTIME_METHODS=FS)
+
+# Both pages in headless Chromium (the browser, driven from Node.js over the
+# DevTools protocol): the case table in either precision, and the page that
+# tries a box in the usual one, typed into and pictured in browser-shots/.
+set(quorfel_browser_env NODE_PATH=/usr/share/nodejs)
+add_test(NAME browser_cases
+  COMMAND node ${PROJECT_SOURCE_DIR}/tests/browser/cases_test.js
+    ${CMAKE_BINARY_DIR}/browser-cases ${PROJECT_SOURCE_DIR}/tests/cases.tsv)
+set_tests_properties(browser_cases PROPERTIES LABELS browser ENVIRONMENT ${quorfel_browser_env})
+if(PD_FLOATSIZE EQUAL 32)
+  add_test(NAME try_page
+    COMMAND node ${PROJECT_SOURCE_DIR}/tests/browser/try_page_test.js
+      ${CMAKE_BINARY_DIR}/try ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/browser-shots)
+  set_tests_properties(try_page PROPERTIES LABELS browser ENVIRONMENT ${quorfel_browser_env})
+endif()

@@ -11,8 +11,8 @@ function(quorfel_module_sources target)
   target_sources(${target} PRIVATE ${QUORFEL_SOURCES})
   # The host's header comes first, so that one named by PD_SOURCES_PATH wins
   # over ours beside quorfel.h.
-  target_include_directories(${target} PRIVATE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/include
-    ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${target} PRIVATE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${target} PRIVATE quorfel-formatter)
   set_target_properties(${target} PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
@@ -21,25 +21,24 @@ function(quorfel_module_sources target)
     LINKER_LANGUAGE C)
   # The host's interface takes methods as untyped function pointers, so the
   # casts that registration needs are expected.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-cast-function-type
-    -fno-exceptions -fno-rtti)
+  target_compile_options(${target} PRIVATE -Wno-cast-function-type -fno-exceptions -fno-rtti)
 endfunction()
 
 # The static library, for hosts that link their objects in: apps on the
 # embeddable host library, plugin hosts (hence position-independent code, for
 # a plugin that is itself a shared library) and web hosts.
-add_library(quorfel_static STATIC)
-quorfel_module_sources(quorfel_static)
-set_target_properties(quorfel_static PROPERTIES
+add_library(quorfel-static STATIC)
+quorfel_module_sources(quorfel-static)
+set_target_properties(quorfel-static PROPERTIES
   OUTPUT_NAME quorfel
   POSITION_INDEPENDENT_CODE ON
   ARCHIVE_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 # Whatever links it gets quorfel.h and the host's header the library was
 # built with, in the same order, and reads that header with the library's
 # float size.
-target_include_directories(quorfel_static INTERFACE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/include)
-target_compile_definitions(quorfel_static INTERFACE PD_FLOATSIZE=${PD_FLOATSIZE})
-add_library(quorfel::static ALIAS quorfel_static)
+target_include_directories(quorfel-static INTERFACE ${QUORFEL_HOST_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/include)
+target_compile_definitions(quorfel-static INTERFACE PD_FLOATSIZE=${PD_FLOATSIZE})
+add_library(quorfel::static ALIAS quorfel-static)
 
 # Web hosts load no module files.
 if(EMSCRIPTEN OR NOT QUORFEL_TOP_LEVEL)

@@ -1,7 +1,7 @@
 // Writes the fuzzer's seed corpus from the shared case table: one input per
 // row, and for a number row also one through the integer entry, in the
 // layout format_fuzz.cpp reads.
-// Usage: make_corpus CASES.tsv OUTPUT_DIR
+// Usage: quorfel-make-corpus CASES.tsv OUTPUT_DIR
 #include "case_table.h"
 #include "integer_from_float.h"
 #include "quorfel_format.h"

@@ -1,5 +1,5 @@
 // Loading a module file with the system's loader (LoadLibrary on Windows,
-// dlopen elsewhere, or tests/macho's loader for macOS modules on Linux).
+// dlopen elsewhere, or tests/platforms/macho's loader for macOS modules on Linux).
 #include "host_parts.h"
 
 #include "module_file.h"
@@ -61,7 +61,7 @@ std::string load_error()
     return s;
 }
 #elif defined(QUORFEL_MACHO_LOADER)
-// Built to run macOS modules on Linux: tests/macho maps Mach-O files itself
+// Built to run macOS modules on Linux: tests/platforms/macho maps Mach-O files itself
 // and hands anything else to dlopen.
 typedef void *module_handle;
 

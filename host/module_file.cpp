@@ -189,7 +189,7 @@ std::string refusal(const kind &k)
     bool native = k.form == native_form
         || (native_form == file_form::mach_o && k.form == file_form::fat_mach_o);
 #if defined(QUORFEL_MACHO_LOADER)
-    // Built with tests/macho's loader, this host runs macOS modules too.
+    // Built with tests/platforms/macho's loader, this host runs macOS modules too.
     native = native || k.form == file_form::mach_o || k.form == file_form::fat_mach_o;
 #endif
     std::string cpus = cpu_list(k.cpus);

@@ -64,16 +64,16 @@ EXTERN void host_free_instance(t_host_instance *instance);
 
 /* Loads a module and runs its setup function, named after the file: the
  * base name up to its first '.', then "_setup".  A host built with the file
- * loader (the library pd) opens the file: a path without a folder names a
- * file in the current folder, and the system's library path is never
- * searched.  A host with its modules linked in (pd_linked) opens no file and
- * finds the setup function in host_linked_setups.  Returns 0 on success;
- * otherwise non-zero, with a one-line message in err that names the file
- * and says what is wrong with it. */
+ * loader (the library quorfel-host) opens the file: a path without a folder
+ * names a file in the current folder, and the system's library path is
+ * never searched.  A host with its modules linked in (quorfel-host-linked)
+ * opens no file and finds the setup function in host_linked_setups.
+ * Returns 0 on success; otherwise non-zero, with a one-line message in err
+ * that names the file and says what is wrong with it. */
 EXTERN int host_load_module(const char *path, char *err, size_t errsize);
 
-/* What a program built on pd_linked provides: its modules' setup functions,
- * closed by an entry whose name is null. */
+/* What a program built on quorfel-host-linked provides: its modules' setup
+ * functions, closed by an entry whose name is null. */
 typedef struct _host_linked_setup
 {
     const char *name;

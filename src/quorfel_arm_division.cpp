@@ -4,7 +4,7 @@
 // ARMv6 core (the first Raspberry Pi, the Zero) cannot run, so the module
 // file links without that library and brings these, which the ARM run-time
 // ABI lets a program supply.  The division is ordinary code, compiled on
-// every host (tests/arm_division_test.cpp calls it by name); the ABI's entry
+// every host (tests/platforms/arm_division_test.cpp calls it by name); the ABI's entry
 // points around it exist only on 32-bit ARM.
 #include "quorfel_arm_division.h"
 

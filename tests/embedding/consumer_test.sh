@@ -22,9 +22,9 @@ if ! cmake -S "$src/tests/embedding" -B "$tmp/build" -G Ninja "${options[@]}" >"
   echo "FAIL: the project that takes quorfel in by $how does not build"
   exit 1
 fi
-linked=$(ninja -C "$tmp/build" -t targets all | sed -n 's/.*: \([A-Z_]*LINKER__[a-z_]*\)_[A-Za-z]*$/\1/p' |
+linked=$(ninja -C "$tmp/build" -t targets all | sed -n 's/.*: \([A-Z_]*LINKER__[a-z_-]*\)_[A-Za-z]*$/\1/p' |
   LC_ALL=C sort -u | paste -sd ' ')
-[ "$linked" = "CXX_EXECUTABLE_LINKER__cpp_host C_EXECUTABLE_LINKER__c_host C_STATIC_LIBRARY_LINKER__quorfel_static" ] ||
+[ "$linked" = "CXX_EXECUTABLE_LINKER__cpp_host C_EXECUTABLE_LINKER__c_host C_STATIC_LIBRARY_LINKER__quorfel-static" ] ||
   { echo "FAIL: taken in by $how, the build links: $linked"; exit 1; }
 for host in c_host cpp_host; do
   got=$("$tmp/build/$host" '%s.wav' -s kick 7 | paste -sd ' ')

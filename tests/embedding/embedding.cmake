@@ -6,7 +6,7 @@
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME static_library
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/static_library_test.sh ${CMAKE_C_COMPILER} ${CMAKE_NM}
-      $<TARGET_FILE:quorfel_static> ${PROJECT_SOURCE_DIR} ${PD_FLOATSIZE})
+      $<TARGET_FILE:quorfel-static> ${PROJECT_SOURCE_DIR} ${PD_FLOATSIZE})
   foreach(how subdirectory fetchcontent)
     add_test(NAME embedding_${how}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/consumer_test.sh ${how} ${PROJECT_SOURCE_DIR} ${PD_FLOATSIZE})
@@ -20,5 +20,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/docs_projects_test.sh ${how} ${PROJECT_SOURCE_DIR})
     endforeach()
     set_tests_properties(embedding_docs_fetchcontent PROPERTIES SKIP_RETURN_CODE 77)
+    set_tests_properties(embedding_docs_subdirectory embedding_docs_fetchcontent PROPERTIES LABELS "package;slow")
   endif()
+  set_tests_properties(static_library PROPERTIES LABELS package)
+  set_tests_properties(embedding_subdirectory embedding_fetchcontent embedding_own_header
+    PROPERTIES LABELS "package;slow")
 endif()

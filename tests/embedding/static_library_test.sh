@@ -8,11 +8,7 @@ set -uo pipefail
 cc=$1 nm=$2 archive=$3 src=$4 floatsize=$5
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../test_helper.sh"
 
 # Mangled names inside namespace quorfel, whatever they are (functions,
 # variables, a function's static data, guards and tables).
@@ -29,5 +25,5 @@ else
   fail "a C program does not link libquorfel.a with $cc alone: $(head -5 "$tmp/link.log")"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
+finish
 echo "libquorfel.a: global names quorfel_setup and quorfel::..., linked by $cc alone"
