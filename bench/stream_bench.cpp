@@ -6,10 +6,11 @@
 // are checked against snprintf's on every value of a stream before any
 // timing: a way that differs is timed but not compared.
 //
-//   stream_bench [ROUNDS]   prints one line per stream, host, way and round:
+//   quorfel-stream-bench [ROUNDS]
+//                           prints one line per stream, host, way and round:
 //                           STREAM HOST WAY ROUND NS_PER_MESSAGE, after a line
 //                           per stream and way: exact STREAM WAY yes|no
-//   stream_bench count STREAM WAY HOST PASSES
+//   quorfel-stream-bench count STREAM WAY HOST PASSES
 //                           runs PASSES passes of one stream in count_passes,
 //                           for callgrind (--toggle-collect=count_passes)
 //

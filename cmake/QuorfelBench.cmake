@@ -36,10 +36,8 @@ if(QUORFEL_BENCH)
     # Wall-clock time on streams of varying values, through a host that
     # interns every result and one that only touches it; without Google
     # Benchmark, so that a clang build of it needs nothing more.
-    add_executable(stream_bench ${bench_dir}/stream_bench.cpp $<TARGET_OBJECTS:bench_peers>)
-    target_include_directories(stream_bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
-    target_compile_options(stream_bench PRIVATE -Wall -Wextra)
-    target_link_libraries(stream_bench PRIVATE pd)
+    add_executable(quorfel-stream-bench ${bench_dir}/stream_bench.cpp $<TARGET_OBJECTS:quorfel-bench-peers>)
+    target_link_libraries(quorfel-stream-bench PRIVATE quorfel-formatter quorfel-host)
 
     # Each case's deepest message, measured on a stack of its own.
     add_executable(quorfel-stack-depth ${bench_dir}/stack_depth.cpp)
