@@ -116,6 +116,11 @@ void make_fmt_n_boxes()
         boxes.push_back(make_box(cases()[i]));
 }
 
+void add_fmt_n_box(const format_case &c)
+{
+    boxes.push_back(make_box(c));
+}
+
 size_t run_fmt_n(char (&buf)[quorfel::output_size], const format_case &c, const input &in)
 {
     const box &b = boxes[c.index];

@@ -529,6 +529,9 @@ def main():
         md.append(f"| `{name}` | {size} |")
     md.append("")
 
+    # The stream benchmark's own section (bench/streams_report.py).
+    if (results / "streams.md").exists():
+        md.append((results / "streams.md").read_text())
     md.append("## Running it\n")
     md.append("`scripts/bench` (not part of CI: it takes some four minutes with `JOBS=3` and wants a quiet "
               "machine; `scripts/bench -h` says what it runs). It installs what it needs, builds into "

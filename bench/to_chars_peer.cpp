@@ -350,6 +350,11 @@ void make_to_chars_boxes()
         boxes.push_back(make_box(cases()[i]));
 }
 
+void add_to_chars_box(const format_case &c)
+{
+    boxes.push_back(make_box(c));
+}
+
 size_t run_to_chars(char (&buf)[quorfel::output_size], const format_case &c, const input &in)
 {
     const box &b = boxes[c.index];

@@ -26,6 +26,10 @@ inline void make_peer_boxes()
     make_to_chars_boxes();
     make_fmt_n_boxes();
 }
+// A box for a case made after them (the stream benchmark's), whose index
+// is the next after the boxes made so far.
+void add_to_chars_box(const format_case &c);
+void add_fmt_n_box(const format_case &c);
 
 using runner = size_t (*)(char (&)[quorfel::output_size], const format_case &, const input &);
 

@@ -33,6 +33,12 @@ if(QUORFEL_BENCH)
     target_link_libraries(quorfel-message-bench PRIVATE quorfel-formatter quorfel-host benchmark::benchmark)
     add_dependencies(quorfel-message-bench quorfel)
 
+    # Wall-clock time on streams of varying values, through a host that
+    # interns every result and one that only touches it; without Google
+    # Benchmark, so that a clang build of it needs nothing more.
+    add_executable(quorfel-stream-bench ${bench_dir}/stream_bench.cpp $<TARGET_OBJECTS:quorfel-bench-peers>)
+    target_link_libraries(quorfel-stream-bench PRIVATE quorfel-formatter quorfel-host)
+
     # Each case's deepest message, measured on a stack of its own.
     add_executable(quorfel-stack-depth ${bench_dir}/stack_depth.cpp)
     target_compile_options(quorfel-stack-depth PRIVATE -Wno-cast-function-type)

@@ -41,6 +41,14 @@ struct decimal_limbs
 // sticky flag: they cannot change a digit before them.
 inline void to_limbs(decimal_limbs &b, uint64_t m, int e, uint64_t keep)
 {
+    // The zero bits that end m are halvings not to be done: a float, which
+    // the single-precision host passes, has 29 of them.
+    if (m != 0 && e < 0) {
+        unsigned zeros = trailing_zero_bits(m);
+        zeros = zeros < (unsigned)-e ? zeros : (unsigned)-e;
+        m >>= zeros;
+        e += (int)zeros;
+    }
     b.sticky = false;
     b.r = e >= 0 ? limb_count - 1 : 1;
     b.limb[b.r] = (uint32_t)(m % limb_base);
@@ -202,18 +210,18 @@ struct limb_digits
 // The text of e E f F g G after the sign, for a finite value m * 2^e.
 inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, bool hash, uint64_t precision)
 {
-    char lower = (char)(conv | 0x20);
+    float_form form = float_form_of(conv);
     uint64_t significant = general_significant(precision);
-    uint64_t after_first = lower == 'e' ? precision : significant - 1;
+    uint64_t after_first = form == float_form::exponential ? precision : significant - 1;
     // The decimal exponent is this or one more; the decimals that matter
     // end just past the last digit the conversion shows.
     int estimate = m != 0 ? decimal_exponent_estimate(m, e) : 0;
-    uint64_t keep = lower == 'f' ? precision + 1
+    uint64_t keep = form == float_form::fixed ? precision + 1
         : (int64_t)after_first + 1 - estimate > 0 ? after_first + 1 - (uint64_t)(int64_t)estimate : 0;
     decimal_limbs b;
     to_limbs(b, m, e, keep);
 
-    if (lower == 'f') {
+    if (form == float_form::fixed) {
         round_limbs(b, precision < (uint64_t)INT32_MAX ? (int64_t)precision : INT32_MAX);
         limb_digits d{t, b, false};
         fixed_layout(d, precision, hash);
@@ -221,7 +229,7 @@ inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, boo
     }
     int64_t decimals = (int64_t)(after_first < (uint64_t)INT32_MAX ? after_first : INT32_MAX) - b.exponent();
     limb_digits d{t, b, round_limbs(b, decimals)};
-    if (lower == 'e')
+    if (form == float_form::exponential)
         exponential_layout(d, precision, hash, conv);
     else
         general_layout(d, significant, hash, conv);

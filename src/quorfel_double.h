@@ -40,6 +40,29 @@ QUORFEL_ALWAYS_INLINE bool split(double value, uint64_t &m, int &e)
     return true;
 }
 
+// The same with m normalised, its top bit at 63 (m = 0 for zero), as the
+// exact conversion's product wants it: a normal double's by a constant
+// shift, a subnormal's by its leading zeros.
+QUORFEL_ALWAYS_INLINE bool split_normalised(double value, uint64_t &m, int &e)
+{
+    uint64_t bits = bits_of(value);
+    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
+    if (biased == 0x7ff)
+        return false;
+    m = bits << 11 | (uint64_t)1 << 63;
+    e = (int)biased - 1075 - 11;
+    if (QUORFEL_RARELY(biased == 0)) {
+        m = bits << 12 >> 12; // the sign bit cleared
+        e = -1074;
+        if (m != 0) {
+            unsigned zeros = (unsigned)__builtin_clzll(m);
+            m <<= zeros;
+            e -= (int)zeros;
+        }
+    }
+    return true;
+}
+
 // floor(log10(2^b)) for |b| below 1650: 78913 / 2^18 is just above
 // log10(2), and 500 * 2^18 makes every product positive before the shift,
 // which then floors.

@@ -1,10 +1,12 @@
 // The decimal text of a double for the e, f and g conversions, worked out
-// exactly in integers: the same bytes as the C library's in its default
-// rounding (to nearest, ties of the exact binary value to even), without its
-// set-up for a whole formatted print.  It takes only what it can do exactly
-// with 64-bit quotients and a 128-bit product, and declines the rest, which
-// then goes to the careful conversion (quorfel_float_careful.h).  The %a
-// texts that its room holds come from quorfel_hex_float.h.
+// in integers: the same bytes as the C library's in its default rounding (to
+// nearest, ties of the exact binary value to even), without its set-up for
+// a whole formatted print.  Every finite value is scaled by a power of ten
+// from a table of 128-bit ones (quorfel_powers_of_ten.h), whose error is
+// bounded so that a digit is never wrong; it takes every text whose digits
+// fit 64 bits, and declines the rest and the few ties the bound cannot
+// tell, which then go to the careful conversion (quorfel_float_careful.h).
+// The %a texts that its room holds come from quorfel_hex_float.h.
 #ifndef QUORFEL_FLOAT_H
 #define QUORFEL_FLOAT_H
 
@@ -17,6 +19,7 @@
 #include "quorfel_float_layout.h"
 #include "quorfel_hex_float.h"
 #include "quorfel_inline.h"
+#include "quorfel_powers_of_ten.h"
 #include "quorfel_whole_number.h"
 
 namespace quorfel {
@@ -57,119 +60,136 @@ inline wide multiply(uint64_t a, uint64_t b)
 #endif
 }
 
-// A non-negative value as its whole part and what the fraction says about
-// rounding: whether it is at least a half, and whether it is anything but
-// 0 or exactly a half.
+// A value x >= 0 scaled by a power of ten, as its whole part and what its
+// fraction f is known to be: with 0 <= r < 1, r > 0 exactly when `rest`,
+// f lies from (fraction + r) / 2^64 up to below (fraction + r + 2) / 2^64,
+// and is exactly (fraction + r) / 2^64 when `exact`.
 struct scaled
 {
-    uint64_t whole;
-    bool half;
-    bool sticky;
+    uint64_t whole, fraction;
+    bool rest, exact;
 };
 
-// m * 2^e * 10^t (t <= 19), or false when its whole part needs more than
-// 64 bits.
-inline bool scale_up(uint64_t m, int e, unsigned t, scaled &x)
+// m * 2^e * 10^t, m normalised (2^63 <= m < 2^64, split_normalised), or
+// false when its whole part needs more than 64 bits or the table has no
+// 10^t.
+//
+// With 10^t = P * 2^q plus what the table cut off, P * theta * 2^q with
+// 0 <= theta < 1 (quorfel_powers_of_ten.h), the value is X = m * (P + theta)
+// * 2^-s, s = -e - q.  The product W = m * P, 192 bits, is exact, and so is
+// A = W * 2^-s, which the whole part and the 64 bits below it are taken
+// from; what A misses, X - A = m * theta * 2^-s, is below m * 2^-s.  A's
+// whole part fits 64 bits, so m * P * 2^-s < 2^64, and P >= 2^127 makes
+// m * 2^-s < 2^-63: A is below X by less than 2 in the last of its 64
+// fraction bits, and by nothing when 10^t is exact.
+//
+// With `short_power` the caller knows 0 <= t <= 27, where P's low word is
+// zero (5^27 < 2^64): one product, and exact.
+constexpr unsigned short_power_most = 27;
+
+template <bool short_power>
+QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
 {
-    wide p = multiply(m, powers_of_ten[t]);
-    if (e >= 0) {
-        if (p.high != 0 || e >= 64 || (e > 0 && p.low >> (64 - e) != 0))
-            return false;
-        x = scaled{p.low << e, false, false};
-        return true;
+    if (!short_power && (t < smallest_power_of_ten || t > largest_power_of_ten))
+        return false;
+    const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
+    int s = -e - (floor_log2_pow10(t) - 127);
+    wide high = multiply(m, power.high);
+    uint64_t w0 = 0, w1 = high.low, w2 = high.high;
+    if (!short_power) {
+        wide low = multiply(m, power.low);
+        w0 = low.low;
+        w1 += low.high;
+        w2 += w1 < low.high ? 1 : 0;
     }
-    unsigned s = (unsigned)-e;
-    // m * 10^19 is below 2^117: shifted that far it is below a half.
-    if (s >= 128) {
-        x = scaled{0, false, true};
-        return true;
-    }
-    // The whole part, and the s bits below it moved to the top of `top`
-    // and `rest`, whose first bit is the half.
-    uint64_t whole, top, rest = 0;
-    if (s < 64) {
-        // With up to three decimals, a double's product has no high word.
-        whole = p.low >> s;
-        if (p.high != 0) {
-            if (p.high >> s != 0)
-                return false;
-            whole |= p.high << (64 - s);
+    bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
+    // W is at least 2^190, so s from 128 to 191 leaves the whole part in
+    // w2, the usual case.
+    if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
+        if (s >= 192) {
+            // Below 1 (only %f asks for so little); from s = 193 on, below a
+            // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
+            x = scaled{0, s == 192 ? w2 : 0, (w1 | w0) != 0, exact};
+            return true;
         }
-        top = p.low << (64 - s);
-    } else if (s == 64) {
-        whole = p.high;
-        top = p.low;
-    } else {
-        whole = p.high >> (s - 64);
-        top = p.high << (128 - s) | p.low >> (s - 64);
-        rest = p.low << (128 - s);
+        // From s = 126 down the whole part is at least 2^64.
+        if (s < 127 || w2 >> 63 != 0)
+            return false;
+        x = scaled{w2 << 1 | w1 >> 63, w1 << 1 | w0 >> 63, (w0 << 1) != 0, exact};
+        return true;
     }
-    x = scaled{whole, (top >> 63) != 0, (top << 1 | rest) != 0};
+    unsigned u = (unsigned)(s - 128);
+    uint64_t below = (w1 & (((uint64_t)1 << u) - 1)) | w0;
+#if defined(__SIZEOF_INT128__)
+    // One double shift where the machine has it.
+    __extension__ typedef unsigned __int128 uint128;
+    uint64_t fraction = (uint64_t)(((uint128)w2 << 64 | w1) >> (u & 63));
+#else
+    // Shifted by 64 - u in two steps, as u may be 0.
+    uint64_t fraction = w2 << 1 << (63 - u) | w1 >> u;
+#endif
+    x = scaled{w2 >> u, fraction, below != 0, exact};
     return true;
 }
 
-// m * 2^e / 10^u (1 <= u <= 19) by one 64-bit division, or false when the
-// dividend or the divisor needs more than 64 bits.
-inline bool scale_down(uint64_t m, int e, unsigned u, scaled &x)
+// The same value with one decimal digit fewer in its whole part: the
+// fraction becomes (digit * 2^64 + fraction) / 10, in 32-bit steps, and
+// what A misses a tenth of what it did.
+QUORFEL_ALWAYS_INLINE scaled drop_digit(const scaled &x)
 {
-    uint64_t n = m, d = powers_of_ten[u];
-    if (e >= 0) {
-        if (e >= 64 || (e > 0 && m >> (64 - e) != 0))
-            return false;
-        n = m << e;
-    } else {
-        unsigned s = (unsigned)-e;
-        if (s >= 64 || d >> (64 - s) != 0)
-            return false;
-        d <<= s;
-    }
-    uint64_t q = n / d, r = n - q * d;
-    // The remainder against the half of d, without doubling it past 64 bits.
-    bool half = r >= d - r;
-    x = scaled{q, half, half ? r != d - r : r != 0};
-    return true;
+    uint64_t digit = x.whole % 10;
+    uint64_t high = digit << 32 | x.fraction >> 32;
+    uint64_t low = high % 10 << 32 | (uint32_t)x.fraction;
+    return scaled{x.whole / 10, high / 10 << 32 | low / 10, x.rest || low % 10 != 0, x.exact};
 }
 
-// Rounds to nearest, ties to even; false if the result needs 65 bits (n
-// is then its low 64).
-inline bool round_nearest(const scaled &x, uint64_t &n)
+enum class rounding { down, up, unknown };
+
+// How x rounds to nearest, ties to even, or unknown when it lies so close
+// below a half that what A misses could reach it: the fraction is then
+// within 3 / 2^64 of a half, which happens for ties of values that 10^t
+// does not hold exactly (25 as %.0e), and which the careful conversion
+// then decides.  At or above a half, X, which is never below A, rounds up
+// (a tie, exact or not, only when A is exact).
+QUORFEL_ALWAYS_INLINE rounding round_of(const scaled &x)
 {
-    bool up = x.half && (x.sticky || (x.whole & 1) != 0);
-    n = x.whole + (up ? 1 : 0);
-    return !(up && x.whole == UINT64_MAX);
+    constexpr uint64_t half = (uint64_t)1 << 63;
+    if (x.fraction > half || (x.fraction == half && (x.rest || !x.exact || (x.whole & 1) != 0)))
+        return rounding::up;
+    // Below a half by more than what A misses, or a tie to an even digit.
+    if (x.fraction == half || x.exact || x.fraction <= half - 3)
+        return rounding::down;
+    return rounding::unknown;
 }
 
-// The same value with one decimal digit fewer in its whole part.
-inline scaled drop_digit(const scaled &x)
+// x rounded to nearest, ties to even; false when that cannot be told, or
+// the result needs 65 bits.
+QUORFEL_ALWAYS_INLINE bool round_nearest(const scaled &x, uint64_t &n)
 {
-    unsigned digit = (unsigned)(x.whole % 10);
-    return scaled{x.whole / 10, digit >= 5, digit % 5 != 0 || x.half || x.sticky};
+    rounding r = round_of(x);
+    n = x.whole + (r == rounding::up ? 1 : 0);
+    return r != rounding::unknown && n >= x.whole;
 }
 
-// The p + 1 significant digits of m * 2^e (m > 0) rounded, the decimal
-// exponent of the first, and whether rounding carried into it; false when
-// outside what scale_up and scale_down do.  The usual values with up to
-// nine digits are within both ranges checked here: from 2^-36 on, t is at
-// most 19; with up to seventeen, from 2^-9 on.
-template <bool usual>
+// The p + 1 significant digits of m * 2^e (m normalised, p <= 17) rounded,
+// the decimal exponent of the first, and whether rounding carried into it;
+// false where the rounding cannot be told (see round_of).
 QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uint64_t &digits, int &exponent,
                                               bool &carried)
 {
-    int top = top_bit_exponent(m, e);
-    // Past these the power of ten has no 64-bit form, or the value none.
-    if (!usual && (top < -70 || top > 63))
-        return false;
-    // The exponent is this or one more; a whole part of p + 2 digits tells.
-    int k = floor_log10_pow2(top);
+    // The exponent is this or one more; a whole part of p + 2 digits, below
+    // 10^19, tells.  10^t is in the table for every value the host passes.
+    int k = floor_log10_pow2(63 + e);
     int t = (int)p - k;
     scaled x;
-    if ((!usual && (t > 19 || t < -19)) || !(t >= 0 ? scale_up(m, e, (unsigned)t, x) : scale_down(m, e, (unsigned)-t, x)))
+    if (!((unsigned)t <= short_power_most ? scale<true>(m, e, t, x) : scale<false>(m, e, t, x)))
         return false;
     if (x.whole >= powers_of_ten[p + 1]) {
         x = drop_digit(x);
         ++k;
     }
-    round_nearest(x, digits); // below 10^19: cannot overflow
+    if (!round_nearest(x, digits))
+        return false;
     // Rounding up to 10^(p + 1) carries into the exponent.
     carried = digits == powers_of_ten[p + 1];
     if (carried) {
@@ -184,8 +204,7 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
 // the digits of `n` (zeros in front where it has fewer), the first
 // at position `first`.  They are rounded where the layout's text ends, or
 // further on for %g, which trims them: the layout asks for no position
-// below the last.
-// The usual paths of e and g up to nine digits hold them in 32 bits.
+// below the last.  Texts of up to nine digits hold them in 32 bits.
 template <class Digits>
 struct digits_in
 {
@@ -223,12 +242,23 @@ struct digits_in
     // All the digits held from `high` on go down in one piece, and the
     // decimals then move one byte on, in three words, which costs less
     // than dividing by a power of ten; the text ends at `shown_low`, and
-    // up to 24 bytes after the point change.
+    // up to 24 bytes after the point change.  With one digit before the
+    // point (every e form) the digits go down one byte on instead and the
+    // first moves back: a load of one byte of a store just made is served
+    // from it, where the words' loads wait for the several stores they
+    // span (%e 6% quicker by wall clock).
     QUORFEL_ALWAYS_INLINE void put(int high, int shown_low, int point, bool show)
     {
         unsigned length = (unsigned)(high - last + 1);
-        store_decimal64(at, n, length);
         char *end = at + (high - shown_low + 1);
+        if (show && point == high) {
+            store_decimal64(at + 1, n, length);
+            at[0] = at[1];
+            at[1] = '.';
+            at = end + 1;
+            return;
+        }
+        store_decimal64(at, n, length);
         if (show) {
             // At most 21 decimals, in three words.
             char *fraction = at + length - (unsigned)(point - last);
@@ -251,168 +281,136 @@ struct digits_in
     }
 };
 
-// The values that most texts show: from 2^-36 up to below 2^52, as
-// m * 2^e with -64 < e < 0.  A normal double has that form from 2^-11 on;
-// a smaller one may once the zero bits that end m are dropped: every value
-// a single-precision host passes on ends in 29 of them.  Each conversion
-// has a usual path for them (its template instance with `usual`), on which
-// the compiler knows this of scale_up, scale_down and the digits' length,
-// so that the path needs neither the code nor the registers of the other
-// values.  What the first instance, `usual` alone, does not take goes to
-// the `trimmed` one, which drops those zero bits, and what that does not
-// take to the whole conversion: the first keeps all it knows of m.
-QUORFEL_ALWAYS_INLINE bool usual_exponent(int e) { return (unsigned)(e + 63) <= 62u; } // -64 < e < 0
+// The longest precision of %f taken: 10^19 still fits 64 bits, and the
+// source moves up to 21 decimals.
+constexpr uint64_t most_fixed_precision = 19;
+static_assert(most_fixed_precision <= short_power_most, "%f scales by a power of one word");
 
-// The usual path of e and g for longer precisions, whose digits take 64
-// bits (`wide`), takes the usual values from 2^-9 on, so that seventeen
-// digits go to the units with a power of ten that has a 64-bit form.
-QUORFEL_ALWAYS_INLINE bool wide_usual_exponent(int e) { return (unsigned)(e + 61) <= 60u; } // -62 < e < 0
-
-// Whether the path that runs takes m * 2^e (see above); the trimmed one
-// drops its zero bits first.
-template <bool usual, bool trimmed, bool wide = false>
-QUORFEL_ALWAYS_INLINE bool takes(uint64_t &m, int &e)
+// Zero as a source for the layout, for %f of every value too small to
+// show: its digits are written where they go, where digits_in moves the
+// decimals one byte on, which loads bytes just stored by several stores
+// and waits for them all (a fifth of the text's time).  Up to 21 digits on
+// either side of the point.
+struct zero_digits
 {
-    if (!usual)
-        return true;
-    if (wide)
-        return wide_usual_exponent(e);
-    if (!trimmed)
-        return usual_exponent(e); // m is not 0 there
-    // The first path has seen that the value may be trimmed (may_trim).
-    // Below 2^-36, ten to the power that brings nine digits to the units
-    // has no 64-bit form.
-    if (top_bit_exponent(m, e) < -36)
-        return false;
-    unsigned zeros = trailing_zero_bits(m);
-    m >>= zeros;
-    e += (int)zeros;
-    return usual_exponent(e);
-}
+    using position = int;
 
-// Whether a value that the first usual path does not take may be one that
-// the trimmed path does: not 0, and with a negative e, which there means
-// below 2^-11.
-QUORFEL_ALWAYS_INLINE bool may_trim(uint64_t m, int e) { return m != 0 && e < 0; }
+    char *at;
 
-// The text of %f and %F; see exact_float.  Its usual path takes the
-// values whose digits fit 32 bits.
-template <bool usual, bool trimmed = false>
-QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t precision)
+    QUORFEL_ALWAYS_INLINE int exponent() const { return 0; }
+    QUORFEL_ALWAYS_INLINE bool carried() const { return false; }
+    QUORFEL_ALWAYS_INLINE int last_nonzero() const { return 0; }
+
+    QUORFEL_ALWAYS_INLINE void put(int high, int low, int point, bool show)
+    {
+        const char zeros[24] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+        memcpy(at, zeros, sizeof zeros);
+        at += high - point + 1;
+        if (show) {
+            *at++ = '.';
+            memcpy(at, zeros, sizeof zeros);
+            at += point - low;
+        }
+    }
+};
+
+// The %f text of digits n (of any length up to 20) with p decimals.
+template <class Digits>
+QUORFEL_ALWAYS_INLINE size_t fixed_digits(char *at, Digits n, int p, bool hash)
 {
-    uint64_t m;
-    int e;
-    // 10^precision must have a 64-bit form.
-    if (precision > 19 || !split(value, m, e))
-        return 0;
-    bool taken = takes<usual, trimmed>(m, e);
-    if (QUORFEL_RARELY(!taken))
-        return !trimmed && may_trim(m, e) ? fixed_text<true, true>(at, value, hash, precision)
-                                          : fixed_text<false>(at, value, hash, precision);
-    int p = (int)precision;
-    uint64_t n = 0;
-    scaled x;
-    if (m != 0 && !(scale_up(m, e, (unsigned)p, x) && round_nearest(x, n)))
-        return usual ? 0 : whole_fixed_within(at, exact_float_size, m, e, hash, precision);
-    if (usual && QUORFEL_RARELY(n >= 1000000000u))
-        return fixed_text<false>(at, value, hash, precision);
-    digits_in<uint64_t> d{at, n, (int)decimal_length64(n) - 1 - p, -p, false};
+    int length = (int)(sizeof n > 4 ? decimal_length64(n) : decimal_length((uint32_t)n));
+    digits_in<Digits> d{at, n, length - 1 - p, -p, false};
     fixed_layout(d, (uint64_t)p, hash);
     return (size_t)(d.at - at);
 }
 
-// The p + 1 significant digits of m * 2^e (0 for zero) as a source, the
-// decimal exponent of the first and whether rounding carried into it;
-// false where significant_digits declines.  For %e and %g.
-template <bool usual, class Digits>
-QUORFEL_ALWAYS_INLINE bool round_significant(char *at, uint64_t m, int e, unsigned p, digits_in<Digits> &d)
+// What the usual %f text does not take: digits beyond 32 bits, and whole
+// numbers whose digits do not fit 64 bits; out of line, so that the usual
+// path saves no registers for it.
+QUORFEL_NOINLINE size_t long_fixed_text(char *at, uint64_t m, int e, uint64_t n, bool hash, int p)
 {
-    d = digits_in<Digits>{at, 0, 0, -(int)p, false};
-    if (m == 0)
-        return true;
-    uint64_t n;
-    if (!significant_digits<usual>(m, e, p, n, d.first, d.carry))
-        return false;
-    d.n = (Digits)n;
-    d.last = d.first - (int)p;
-    return true;
+    if (n == 0)
+        return whole_fixed_within(at, exact_float_size, m, e, hash, (uint64_t)p);
+    return fixed_digits<uint64_t>(at, n, p, hash);
 }
 
-// The digits of the usual paths of e and g up to nine, and of the others.
+// The text of %f and %F; see exact_float.  Its digits must fit 64 bits,
+// and 10^precision is exact for every precision taken, so that nothing is
+// left to the careful conversion but what is too long.
+QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t precision)
+{
+    uint64_t m;
+    int e;
+    if (precision > most_fixed_precision || !split_normalised(value, m, e))
+        return 0;
+    int p = (int)precision;
+    uint64_t n = 0;
+    scaled x;
+    if (m != 0 && !(scale<true>(m, e, p, x) && round_nearest(x, n)))
+        return long_fixed_text(at, m, e, 0, hash, p);
+    // Most texts have up to nine digits, which go down from 32 bits.
+    if (QUORFEL_RARELY(n >= powers_of_ten[9]))
+        return long_fixed_text(at, m, e, n, hash, p);
+    if (QUORFEL_RARELY(n == 0)) {
+        zero_digits d{at};
+        fixed_layout(d, (uint64_t)p, hash);
+        return (size_t)(d.at - at);
+    }
+    return fixed_digits<uint32_t>(at, (uint32_t)n, p, hash);
+}
+
+// The digits after the first of %e and %g whose digits fit 32 bits (nine
+// of them), and of all that the exact conversion takes: p + 2 significant
+// digits must fit in 64 bits.
+constexpr uint64_t most_narrow_after_first = 8;
+constexpr uint64_t most_after_first = 17;
+
 template <bool narrow>
-struct significant_type
+struct digits_type_of
 {
     using type = uint64_t;
 };
 
 template <>
-struct significant_type<true>
+struct digits_type_of<true>
 {
     using type = uint32_t;
 };
 
-template <bool narrow>
-using significant_digits_in = digits_in<typename significant_type<narrow>::type>;
-
-// The largest precisions of the usual paths of e and g: nine digits, which
-// fit 32 bits, or with 64-bit digits (`wide`) seventeen; the whole
-// conversion takes one more: p + 2 digits must fit in 64 bits.
-constexpr uint64_t most_exponential_precision(bool usual, bool wide) { return usual ? (wide ? 16 : 8) : 17; }
-constexpr uint64_t most_general_precision(bool usual, bool wide) { return usual ? (wide ? 17 : 9) : 18; }
-
-// The text of %e and %E; see exact_float.
-template <bool usual, bool trimmed = false, bool wide = false>
-QUORFEL_NOINLINE size_t exponential_text(char *at, double value, char conv, bool hash, uint64_t precision)
+// The text of %e and %E, or %g and %G (`general`); see exact_float.  Its digits are
+// held in 32 bits when `narrow`.
+template <bool general, bool narrow>
+QUORFEL_NOINLINE size_t significant_text(char *at, double value, char conv, bool hash, uint64_t precision)
 {
+    uint64_t after_first = general ? general_significant(precision) - 1 : precision;
+    using digits_type = typename digits_type_of<narrow>::type;
     uint64_t m;
     int e;
-    // A whole part of p + 2 digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > most_exponential_precision(usual, wide)))
-        return usual ? exponential_text<false>(at, value, conv, hash, precision) : 0;
-    if (!split(value, m, e))
+    if (!split_normalised(value, m, e))
         return 0;
-    bool taken = takes<usual, trimmed, wide>(m, e);
-    if (QUORFEL_RARELY(!taken))
-        return !trimmed && !wide && may_trim(m, e)
-                   ? exponential_text<true, true>(at, value, conv, hash, precision)
-                   : exponential_text<false>(at, value, conv, hash, precision);
-    significant_digits_in<usual && !wide> d;
-    if (!round_significant<usual>(at, m, e, (unsigned)precision, d))
-        return 0;
-    // Where decimals follow the first digit, the layout then knows the
-    // point shows, '#' or not.
-    if (precision != 0)
-        exponential_layout(d, precision, hash, conv);
-    else
-        exponential_layout(d, 0, hash, conv);
-    return (size_t)(d.at - at);
-}
-
-// The text of %g and %G; see exact_float.
-template <bool usual, bool trimmed = false, bool wide = false>
-QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool hash, uint64_t precision)
-{
-    uint64_t m;
-    int e;
-    // p + 2 significant digits must fit in 64 bits.
-    if (QUORFEL_RARELY(precision > most_general_precision(usual, wide)))
-        return usual ? general_text<false>(at, value, conv, hash, precision) : 0;
-    if (!split(value, m, e))
-        return 0;
-    bool taken = takes<usual, trimmed, wide>(m, e);
-    if (QUORFEL_RARELY(!taken))
-        return !trimmed && !wide && may_trim(m, e)
-                   ? general_text<true, true>(at, value, conv, hash, precision)
-                   : general_text<false>(at, value, conv, hash, precision);
-    uint64_t significant = general_significant(precision);
-    significant_digits_in<usual && !wide> d;
-    if (!round_significant<usual>(at, m, e, (unsigned)significant - 1, d))
-        return 0;
-    // With '#' known, the layout keeps neither the flag nor what it decides.
-    if (hash)
-        general_layout(d, significant, true, conv);
-    else
-        general_layout(d, significant, false, conv);
+    unsigned p = (unsigned)after_first;
+    digits_in<digits_type> d{at, 0, 0, -(int)p, false};
+    if (m != 0) {
+        uint64_t n;
+        if (!significant_digits(m, e, p, n, d.first, d.carry))
+            return 0;
+        d.n = (digits_type)n;
+        d.last = d.first - (int)p;
+    }
+    // With '#' known, and for %e whether decimals follow the first digit,
+    // the layout keeps neither the flag nor what it decides.
+    if (general) {
+        if (hash)
+            general_layout(d, after_first + 1, true, conv);
+        else
+            general_layout(d, after_first + 1, false, conv);
+    } else {
+        if (precision != 0)
+            exponential_layout(d, precision, hash, conv);
+        else
+            exponential_layout(d, 0, hash, conv);
+    }
     return (size_t)(d.at - at);
 }
 
@@ -420,32 +418,36 @@ QUORFEL_NOINLINE size_t general_text(char *at, double value, char conv, bool has
 // room for exact_float_size bytes, without its sign or padding, and returns
 // it with the sign and, for %a, its 0x.  Declines (a length of 0) what it
 // cannot do exactly, which the careful conversion then does.  `sign` is
-// '+', ' ' or 0 for a value that is not negative; without a precision, e, f
-// and g take 6 and %a as many digits as the value has.  The case of the
+// '+', ' ' or 0 for a value that is not negative.  The case of the
 // exponent's letter is looked up in the conversions, out of the caller's
 // way.
 QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, char sign, bool hash,
                                              bool has_precision, uint64_t precision)
 {
-    char lower = (char)(conv | 0x20);
-    uint64_t p = has_precision ? precision : 6;
-    size_t length = 0;
-    // Each form's path for its precision is chosen here, so that the
-    // longer precisions cost no entry into the usual path.
-    if (lower == 'f') {
-        length = fixed_text<true>(at, value, hash, p);
-    } else if (lower == 'e') {
-        length = QUORFEL_RARELY(p > most_exponential_precision(true, false))
-                     ? exponential_text<true, false, true>(at, value, conv, hash, p)
-                     : exponential_text<true>(at, value, conv, hash, p);
-    } else if (lower == 'g') {
-        length = QUORFEL_RARELY(p > most_general_precision(true, false))
-                     ? general_text<true, false, true>(at, value, conv, hash, p)
-                     : general_text<true>(at, value, conv, hash, p);
-    } else if (QUORFEL_RARELY(lower == 'a')) {
+    float_form form = float_form_of(conv);
+    if (QUORFEL_RARELY(form == float_form::hex)) {
         float_text text = hex_text(at, exact_float_size, value, conv, hash, has_precision, precision);
         text.sign = sign_byte(bits_of(value), sign);
         return text;
+    }
+    uint64_t p = float_precision(has_precision, precision);
+    size_t length = 0;
+    // The range of the digits is checked here once, and each path is
+    // chosen for it, so that the longer precisions cost the usual ones
+    // nothing.
+    if (form == float_form::fixed) {
+        length = fixed_text(at, value, hash, p);
+    } else {
+        bool general = form == float_form::general;
+        uint64_t after_first = general ? general_significant(p) - 1 : p;
+        if (QUORFEL_RARELY(after_first > most_narrow_after_first)) {
+            if (after_first <= most_after_first)
+                length = general ? significant_text<true, false>(at, value, conv, hash, p)
+                                 : significant_text<false, false>(at, value, conv, hash, p);
+        } else {
+            length = general ? significant_text<true, true>(at, value, conv, hash, p)
+                             : significant_text<false, true>(at, value, conv, hash, p);
+        }
     }
     // Worked out here rather than in the conversions, which then keep
     // neither the sign nor the value's bits across their work.

@@ -36,12 +36,12 @@ QUORFEL_NOINLINE float_text careful_float(char *at, size_t room, const directive
     int e;
     if (!split(value, m, e)) {
         t.put(is_nan_bits(bits_of(value)) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
-    } else if ((d.letter | 0x20) == 'a') {
+    } else if (float_form_of(d.letter) == float_form::hex) {
         text = hex_float(t, bits_of(value), upper, d.hash, d.has_precision, d.precision, sign);
-    } else if ((d.letter | 0x20) == 'f' && m != 0 && whole_below_2_128(m, e)) {
-        whole_fixed(t, m, e, d.hash, d.has_precision ? d.precision : 6);
+    } else if (float_form_of(d.letter) == float_form::fixed && m != 0 && whole_below_2_128(m, e)) {
+        whole_fixed(t, m, e, d.hash, float_precision(d.has_precision, d.precision));
     } else {
-        big_decimal_float(t, m, e, d.letter, d.hash, d.has_precision ? d.precision : 6);
+        big_decimal_float(t, m, e, d.letter, d.hash, float_precision(d.has_precision, d.precision));
     }
     text.length = t.length();
     at[t.written()] = '\0';

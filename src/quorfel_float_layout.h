@@ -31,6 +31,23 @@
 namespace quorfel {
 namespace detail {
 
+// The form a floating letter asks for: e E, f F, g G, or a A; in the
+// order of the letters, so that the form is the letter's distance from e.
+enum class float_form { exponential, fixed, general, hex };
+
+QUORFEL_ALWAYS_INLINE float_form float_form_of(char letter)
+{
+    unsigned from_e = (unsigned)((letter | 0x20) - 'e');
+    return from_e < 3 ? (float_form)from_e : float_form::hex;
+}
+
+// e, f and g show six digits after the point without a precision (%a
+// without one shows as many as the value has, quorfel_hex_float.h).
+QUORFEL_ALWAYS_INLINE uint64_t float_precision(bool has_precision, uint64_t precision)
+{
+    return has_precision ? precision : 6;
+}
+
 // The decimal point shows when digits follow it, or when '#' asks for it.
 QUORFEL_ALWAYS_INLINE bool shows_point(uint64_t decimals, bool hash) { return decimals > 0 || hash; }
 

@@ -100,7 +100,8 @@ TEST(FormatExhaustive, EveryShortFormat)
 
 // Single-precision values as the host hands them over, at a stride that
 // meets every exponent and many significands of each: %a in both cases and
-// with a rounding precision, and precisions long enough to show every digit.
+// with a rounding precision, precisions long enough to show every digit,
+// and the e, f and g texts that the exact conversion's table gives.
 TEST(FormatExhaustive, Float32Patterns)
 {
     struct sweep
@@ -109,7 +110,8 @@ TEST(FormatExhaustive, Float32Patterns)
         uint32_t stride;
     };
     const sweep sweeps[] = {{"%a", 4099}, {"%.2A", 4099}, {"%#.0a", 4099}, {"%.1100f", 65537}, {"%.1100e", 65537},
-        {"%#.1100g", 65537}};
+        {"%#.1100g", 65537}, {"%g", 16411}, {"%.9e", 16411}, {"%.0E", 65537}, {"%#.17g", 65537}, {"%.3f", 65537},
+        {"%+.12e", 65537}};
     for (const sweep &s : sweeps) {
         int failed = 0;
         for (uint64_t bits = 0; bits <= UINT32_MAX && failed < 5; bits += s.stride) {

@@ -168,7 +168,7 @@ TEST(FloatingThroughTheFormatter, MatchesTheCLibrary)
 // rounding rule changed for the limbs alone shows on ordinary values: its
 // text made into a field as real_field makes what the exact one declines,
 // against the C library.
-std::string careful(const std::string &format, double value)
+quorfel::detail::directive directive_of(const std::string &format)
 {
     using namespace quorfel::detail;
     directive d;
@@ -176,12 +176,27 @@ std::string careful(const std::string &format, double value)
         d = read;
         return 0;
     });
-    char body[quorfel::output_size];
-    float_text text = careful_float(body, sizeof body - 1, d, sign_byte(bits_of(value), positive_sign(d)), value);
+    return d;
+}
+
+// A floating text and its head made into a field, as real_field makes it.
+std::string laid_out(const quorfel::detail::directive &d, const quorfel::detail::float_text &text, const char *body,
+                     bool finite)
+{
+    using namespace quorfel::detail;
     field f;
-    float_field(f, d, text, body, std::isfinite(value));
+    float_field(f, d, text, body, finite);
     char out[quorfel::output_size + quick_slack];
     return std::string(out, (size_t)(store_field(out, f) - out));
+}
+
+std::string careful(const std::string &format, double value)
+{
+    using namespace quorfel::detail;
+    directive d = directive_of(format);
+    char body[quorfel::output_size];
+    float_text text = careful_float(body, sizeof body - 1, d, sign_byte(bits_of(value), positive_sign(d)), value);
+    return laid_out(d, text, body, std::isfinite(value));
 }
 
 // Ordinary values as either host passes them: doubles, and floats.
@@ -206,6 +221,240 @@ TEST(CarefulSource, MatchesTheCLibraryOnOrdinaryValues)
             for (int precision = 0; precision <= 17; ++precision) {
                 std::string format = std::string("%") + flags[turn++ % 10] + "." + std::to_string(precision) + *c;
                 ASSERT_EQ(careful(format, value), c_library(format, value)) << "format \"" << format << "\" with " << value;
+            }
+        }
+    }
+}
+
+// The exact conversion's field alone, for a format without a width or
+// with one: its text and head as the layout gives them; "" where it
+// declines.
+std::string exact(const std::string &format, double value)
+{
+    using namespace quorfel::detail;
+    directive d = directive_of(format);
+    char body[exact_float_size];
+    float_text text = exact_float(body, value, d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
+    return text.length == 0 ? std::string() : laid_out(d, text, body, true);
+}
+
+// The exact decimal expansion of a finite value, as the C library gives
+// it: its significant digits without the zeros that end them, and the
+// decimal exponent of the first.
+struct expansion
+{
+    std::string digits;
+    int exponent;
+};
+
+expansion expand(double value)
+{
+    char text[1200];
+    std::snprintf(text, sizeof text, "%.1100e", std::fabs(value));
+    std::string all(text);
+    size_t e = all.find('e');
+    std::string digits = all.substr(0, 1) + all.substr(2, e - 2);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {digits, std::atoi(all.c_str() + e + 1)};
+}
+
+// Whether `significant` digits of the value end just before a 5 that ends
+// its expansion: exactly half way between two texts.
+bool is_tie(double value, size_t significant)
+{
+    expansion x = expand(value);
+    return x.digits.size() == significant + 1 && x.digits.back() == '5';
+}
+
+// The formats whose rounding the value's last digit decides, where that is
+// a 5 the value sits exactly between two texts: e and g with one
+// significant digit fewer than it has, and f with one decimal fewer, each
+// where its digits fit the exact conversion.
+std::vector<std::string> rounding_formats(double value)
+{
+    expansion x = expand(value);
+    std::vector<std::string> formats;
+    int significant = (int)x.digits.size() - 1;
+    if (significant >= 1 && significant <= 18) {
+        for (const char *form : {"%.", "%+#."})
+            for (const char *c : {"e", "E"})
+                formats.push_back(form + std::to_string(significant - 1) + c);
+        for (const char *form : {"%.", "%#."})
+            for (const char *c : {"g", "G"})
+                formats.push_back(form + std::to_string(significant) + c);
+    }
+    int decimals = (int)x.digits.size() - 2 - x.exponent;
+    if (decimals >= 0 && decimals <= 19)
+        formats.push_back("%." + std::to_string(decimals) + "f");
+    return formats;
+}
+
+// Values exactly half way at the digit after the last that a precision
+// keeps.  Where the power of ten that brings that digit to the units is
+// exact (a value with decimals, times 10^t for t >= 0), the table decides
+// the tie itself; where it is not (a whole number divided by 10^u), the
+// tie lies within the table's error and goes to the careful conversion.
+// Each tie comes with its two neighbours, on either side of the boundary.
+std::vector<double> ties()
+{
+    std::vector<double> v;
+    // (2j + 1) * 5^u * 2^(u - 1): a whole number whose last u digits are
+    // 5 and u - 1 zeros; up to u = 22, where 5^u alone still fits.
+    for (int u = 1; u <= 22; ++u) {
+        uint64_t five = 1;
+        for (int i = 0; i < u; ++i)
+            five *= 5;
+        for (uint64_t odd : {(uint64_t)1, (uint64_t)3, (uint64_t)7, (uint64_t)13, (uint64_t)12345, (uint64_t)987654321})
+            if (odd < ((uint64_t)1 << 53) / five)
+                v.push_back(std::ldexp((double)(odd * five), u - 1));
+    }
+    // (2j + 1) / 2^d: d decimals, the last a 5, each odd significand of
+    // every size; at each binary exponent from 2^-1 to 2^-70.
+    std::mt19937_64 rng(2026);
+    for (int d = 1; d <= 70; ++d) {
+        for (int bits : {1, 2, 5, 11, 24, 40, 53}) {
+            uint64_t odd = (rng() >> (64 - bits)) | 1 | (uint64_t)1 << (bits - 1);
+            v.push_back(std::ldexp((double)odd, -d));
+        }
+    }
+    size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        v.push_back(std::nextafter(v[i], 0.0));
+        v.push_back(std::nextafter(v[i], INFINITY));
+    }
+    return v;
+}
+
+TEST(ExactDigits, TiesAndTheirNeighboursAsTheCLibrary)
+{
+    for (double value : ties()) {
+        for (double signed_value : {value, -value}) {
+            for (const std::string &format : rounding_formats(signed_value)) {
+                std::string expected = c_library(format, signed_value);
+                ASSERT_EQ(ours(format, signed_value), expected) << "format \"" << format << "\" with " << signed_value;
+                ASSERT_EQ(careful(format, signed_value), expected)
+                    << "careful: format \"" << format << "\" with " << signed_value;
+                std::string quick = exact(format, signed_value);
+                if (!quick.empty()) {
+                    ASSERT_EQ(quick, expected) << "exact: format \"" << format << "\" with " << signed_value;
+                }
+            }
+        }
+    }
+}
+
+// Whether the host can pass the value: the single-precision module's table
+// of powers holds only what floats need.
+bool host_passes(double value)
+{
+    return PD_FLOATSIZE == 64 || (double)(float)value == value;
+}
+
+// Doubles within some 2^-52 of half way between two texts at p digits
+// after the first, found by scripts/find-near-ties: which way they round
+// shows only in the low bits of the scaled value's 64-bit fraction, beyond
+// what a random value reaches.
+const std::pair<double, int> near_ties[] = {{0x1.01080b8617498p+753, 9}, {0x1.01369fef305a3p+440, 10},
+    {0x1.01373bcd01d93p+743, 9}, {0x1.0398a1aec61b2p-898, 16}, {0x1.059f3ec867f7ap-12, 9},
+    {0x1.0642e367556a7p-471, 12}, {0x1.08bad389a5893p-856, 6}, {0x1.09b9802e2d0d1p+917, 1},
+    {0x1.0c388cffffffcp+32, 0}, {0x1.0cdce9769a178p-501, 9}, {0x1.0fb7bee188830p+194, 2},
+    {0x1.119d6347144bfp-952, 5}, {0x1.144726ad6e236p-185, 12}, {0x1.1784ca9fb864dp-58, 5},
+    {0x1.1c1a41a9807b2p+798, 1}, {0x1.237c5ff4ea214p+982, 6}, {0x1.23d764e6283bbp+984, 7},
+    {0x1.26dfd9c561255p-211, 0}, {0x1.2a7274f1123f3p-700, 8}, {0x1.2e3b40a0e9b4ep-72, 0},
+    {0x1.317e5ef3ab327p+505, 1}, {0x1.3248aee7de4a9p+167, 11}, {0x1.332b2b9efa8fep+237, 1},
+    {0x1.33feb81da6ca1p+460, 7}, {0x1.3b331fa3e0fe1p-493, 7}, {0x1.3b8b5b5056e13p+104, 0},
+    {0x1.5b388825630fdp+140, 4}, {0x1.7403ac66be0e3p-872, 9}, {0x1.74ad89a1fb5fbp-627, 9},
+    {0x1.7b4aec86f9dbfp-812, 6}, {0x1.989e7a916b085p+756, 1}, {0x1.fd2de441a2c6ap-674, 9}};
+
+TEST(ExactDigits, NearTiesAsTheCLibrary)
+{
+    for (const auto &tie : near_ties) {
+        // The digits after the last kept begin with ten nines or ten zeros
+        // after a 5: the fixture is what it says.
+        expansion x = expand(tie.first);
+        std::string after = x.digits.substr((size_t)tie.second + 1, 11) + std::string(11, '0');
+        ASSERT_TRUE(after.compare(0, 11, "49999999999") == 0 || after.compare(0, 11, "50000000000") == 0)
+            << tie.first << " is not near a tie at " << tie.second << ": " << x.digits;
+        for (double value : {tie.first, -tie.first}) {
+            for (const std::string &format : {"%." + std::to_string(tie.second) + "e",
+                     "%#." + std::to_string(tie.second + 1) + "G", "%+." + std::to_string(tie.second) + "E"}) {
+                std::string expected = c_library(format, value);
+                ASSERT_EQ(ours(format, value), expected) << "format \"" << format << "\" with " << value;
+                if (host_passes(value)) {
+                    ASSERT_EQ(exact(format, value), expected) << "exact: format \"" << format << "\" with " << value;
+                }
+            }
+        }
+    }
+}
+
+// Finite values of every magnitude: any double's bits, any float's, and
+// in each decade from 10^-324 to 10^308 a random significand.
+std::vector<double> every_magnitude(std::mt19937_64 &rng, int count)
+{
+    std::vector<double> v;
+    for (int i = 0; i < count; ++i) {
+        uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        uint32_t fbits = (uint32_t)rng();
+        float f;
+        std::memcpy(&f, &fbits, sizeof f);
+        double decade = std::pow(10.0, (int)(rng() % 633) - 324) * (1 + (double)(rng() >> 11) * 0x1p-53 * 9);
+        for (double x : {d, (double)f, decade})
+            if (std::isfinite(x))
+                v.push_back(x);
+    }
+    return v;
+}
+
+// e and g take every finite value the host passes whose digits fit 17
+// places after the first, in both precisions of the host, with the C
+// library's bytes: the only values they decline are exact ties that the
+// table's error hides.
+TEST(ExactDigits, EveryFiniteValueTakenAsTheCLibrary)
+{
+    std::mt19937_64 rng(20270104);
+    static const char *const flags[] = {"", "+", "#", " ", "-#"};
+    unsigned turn = 0;
+    for (double value : every_magnitude(rng, 4000)) {
+        for (const char *c = "eEgGf"; *c; ++c) {
+            for (int precision = 0; precision <= 19; ++precision) {
+                bool general = (*c | 0x20) == 'g', fixed = *c == 'f';
+                int after_first = general ? (precision == 0 ? 0 : precision - 1) : precision;
+                if (!fixed && after_first > 17)
+                    continue;
+                std::string format = std::string("%") + flags[turn++ % 5] + "." + std::to_string(precision) + *c;
+                std::string expected = c_library(format, value);
+                std::string quick = exact(format, value);
+                if (quick.empty() && !fixed && host_passes(value)) {
+                    ASSERT_TRUE(is_tie(value, (size_t)after_first + 1))
+                        << "declined: format \"" << format << "\" with " << value;
+                }
+                if (!quick.empty()) {
+                    ASSERT_EQ(quick, expected) << "format \"" << format << "\" with " << value;
+                }
+            }
+        }
+    }
+}
+
+// The exact conversion against the careful one, whatever the C library
+// says: random values of every magnitude, every precision each takes,
+// with and without '#'.
+TEST(ExactDigits, AsTheCarefulConversion)
+{
+    std::mt19937_64 rng(20270105);
+    for (double value : every_magnitude(rng, 1500)) {
+        for (const char *c = "eg#e#gfF"; *c; ++c) {
+            bool hash = *c == '#';
+            char letter = hash ? *++c : *c;
+            for (int precision = 0; precision <= 19; ++precision) {
+                std::string format = std::string("%") + (hash ? "#" : "") + "." + std::to_string(precision) + letter;
+                std::string quick = exact(format, value);
+                if (!quick.empty()) {
+                    ASSERT_EQ(quick, careful(format, value)) << "format \"" << format << "\" with " << value;
+                }
             }
         }
     }

@@ -12,3 +12,8 @@ target_compile_definitions(quorfel-format-test PRIVATE
 target_link_libraries(quorfel-format-test PRIVATE quorfel-formatter-call GTest::gtest_main)
 # Parameters are structs; their bytes would make unstable test names.
 gtest_discover_tests(quorfel-format-test NO_PRETTY_VALUES PROPERTIES LABELS formatter)
+
+# The table of powers of ten is what its generator writes.
+add_test(NAME powers_of_ten_table
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-powers-of-ten --check)
+set_tests_properties(powers_of_ten_table PROPERTIES LABELS formatter)

@@ -1,0 +1,335 @@
+// Wall-clock time per message on streams like those a patch sends: each box
+// gets a stream of varying values, and the host either interns every result
+// in its symbol table (the stand-in host's gensym, as a box's outlet does)
+// or only touches its bytes, which isolates the formatting.  Ours and the
+// peers run interleaved, in a new order each round, and every way's bytes
+// are checked against snprintf's on every value of a stream before any
+// timing: a way that differs is timed but not compared.
+//
+//   quorfel-stream-bench [ROUNDS]
+//                           prints one line per stream, host, way and round:
+//                           STREAM HOST WAY ROUND NS_PER_MESSAGE, after a line
+//                           per stream and way: exact STREAM WAY yes|no
+//   quorfel-stream-bench count STREAM WAY HOST PASSES
+//                           runs PASSES passes of one stream in count_passes,
+//                           for callgrind (--toggle-collect=count_passes)
+//
+// The values are as the host passes them: floats in the single-precision
+// build, doubles in the double-precision one (PD_FLOATSIZE).
+#include "pd_host.h"
+#include "ways.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::format_case;
+using bench::input;
+using bench::kind;
+
+#if PD_FLOATSIZE == 64
+constexpr bool double_host = true;
+#else
+constexpr bool double_host = false;
+#endif
+
+// Messages per stream: enough that no value repeats within a few thousand
+// and the values do not all sit in the branch predictor's history.
+constexpr size_t stream_length = 2048;
+
+// A value as the host hands it to a box.
+double as_host_number(double v) { return double_host ? v : (double)(float)v; }
+
+struct stream
+{
+    std::string name;
+    std::vector<const format_case *> boxes; // one a message, in turn
+    std::vector<input> values;
+};
+
+// The boxes outside cases(), each with a peer's box of its own.
+std::vector<format_case *> stream_cases;
+
+const format_case *box(const char *format, kind type)
+{
+    format_case *c = new format_case();
+    c->id = strdup(format);
+    c->format = strdup(format);
+    c->c_format = type == kind::wide ? "%lld" : c->format;
+    c->index = bench::case_count + (unsigned)stream_cases.size();
+    c->type = type;
+    c->hand = nullptr;
+    bench::add_to_chars_box(*c);
+    bench::add_fmt_n_box(*c);
+    stream_cases.push_back(c);
+    return c;
+}
+
+std::mt19937_64 rng(20270104);
+
+double uniform(double lo, double hi) { return lo + (hi - lo) * (double)(rng() >> 11) * 0x1p-53; }
+
+// Spread evenly over the exponents from lo to hi.
+double log_uniform(double lo, double hi) { return exp(uniform(log(lo), log(hi))); }
+
+double random_bits()
+{
+    for (;;) {
+        double v;
+        if (double_host) {
+            uint64_t bits = rng();
+            memcpy(&v, &bits, sizeof v);
+        } else {
+            uint32_t bits = (uint32_t)rng();
+            float f;
+            memcpy(&f, &bits, sizeof f);
+            v = f;
+        }
+        if (isfinite(v))
+            return v;
+    }
+}
+
+template <class Make>
+stream numbers(std::string name, const format_case *c, Make make)
+{
+    stream s{std::move(name), {}, {}};
+    for (size_t i = 0; i < stream_length; ++i) {
+        s.boxes.push_back(c);
+        s.values.push_back(input{as_host_number(make(i)), nullptr});
+    }
+    return s;
+}
+
+// Names of 1 to 20 bytes, as symbols: letters, digits and a few marks.
+std::vector<std::string> &names()
+{
+    static std::vector<std::string> all = [] {
+        static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789-_.";
+        std::vector<std::string> v;
+        for (size_t i = 0; i < stream_length; ++i) {
+            std::string s(1 + rng() % 20, ' ');
+            for (char &c : s)
+                c = alphabet[rng() % (sizeof alphabet - 1)];
+            v.push_back(s);
+        }
+        return v;
+    }();
+    return all;
+}
+
+struct value_set
+{
+    const char *name;
+    double (*make)(size_t);
+};
+
+std::vector<stream> make_streams()
+{
+    std::vector<stream> all;
+    all.push_back(numbers("counter file.%d", box("file.%d", kind::integer), [](size_t i) { return (double)i; }));
+    // A float holds whole numbers exactly up to 2^24; beyond it, the ones it has.
+    all.push_back(numbers("random 32-bit %d", box("%d", kind::integer),
+                          [](size_t) { return (double)(int32_t)rng(); }));
+    all.push_back(numbers("beyond 32 bits %d", box("%d", kind::wide), [](size_t) {
+        double v = trunc(log_uniform(2.2e9, 9e15));
+        return rng() & 1 ? -v : v;
+    }));
+    {
+        stream s{"names of 1-20 bytes %s", {}, {}};
+        const format_case *c = box("%s", kind::text);
+        for (const std::string &n : names()) {
+            s.boxes.push_back(c);
+            s.values.push_back(input{0, n.c_str()});
+        }
+        all.push_back(s);
+    }
+    std::vector<value_set> sets = {
+        {"uniform [0,1000)", [](size_t) { return uniform(0, 1000); }},
+        {"[-1,1]", [](size_t) { return uniform(-1, 1); }},
+        {"MIDI 0-127", [](size_t) { return (double)(rng() % 128); }},
+        {"random bits", [](size_t) { return random_bits(); }},
+    };
+    // Magnitude bands of ten decades, over the host's whole range.
+    static std::vector<std::pair<double, double>> bands;
+    static std::vector<std::string> band_names;
+    if (double_host) {
+        for (int low = -300; low < 300; low += 100)
+            bands.push_back({pow(10.0, low), pow(10.0, low + 100)});
+    } else {
+        bands = {{1e-38, 1e-30}, {1e-30, 1e-20}, {1e-20, 1e-10}, {1e-10, 1}, {1, 1e10}, {1e10, 1e20}, {1e20, 1e30},
+            {1e30, 3e38}};
+    }
+    for (auto &b : bands) {
+        char name[64];
+        snprintf(name, sizeof name, "%.0e..%.0e", b.first, b.second);
+        band_names.push_back(name);
+    }
+    static const char *const formats[] = {"%g", "%e", "%5.1e", "%f", "%.2f", "%.17g", "%a"};
+    for (const char *f : formats) {
+        const format_case *c = box(f, kind::real);
+        for (const value_set &set : sets)
+            all.push_back(numbers(std::string(set.name) + " " + f, c, set.make));
+        for (size_t i = 0; i < bands.size(); ++i) {
+            double lo = bands[i].first, hi = bands[i].second;
+            all.push_back(numbers(band_names[i] + " " + f, c, [&](size_t) { return log_uniform(lo, hi); }));
+        }
+    }
+    // The longest fixed texts, at the values the targets name.
+    const format_case *long_fixed = box("%.1100f", kind::real);
+    for (double v : {0.1, 1e-30, 1.0, 12345.678, 1e20, 3e38}) {
+        char name[64];
+        snprintf(name, sizeof name, "%g %%.1100f", v);
+        all.push_back(numbers(name, long_fixed, [v](size_t) { return v; }));
+    }
+    // Ten boxes in one patch, each message to the next.
+    {
+        static const std::pair<const char *, kind> mixed[] = {{"file.%d", kind::integer}, {"%s.wav", kind::text},
+            {"x-%03d", kind::integer}, {"%g", kind::real}, {"%.2f", kind::real}, {"%5.1e", kind::real},
+            {"note-%02d.wav", kind::integer}, {"%e", kind::real}, {"%#x", kind::integer}, {"%.3f", kind::real}};
+        std::vector<const format_case *> ten;
+        for (const auto &m : mixed)
+            ten.push_back(box(m.first, m.second));
+        stream s{"ten boxes mixed", {}, {}};
+        for (size_t i = 0; i < stream_length; ++i) {
+            const format_case *c = ten[i % 10];
+            s.boxes.push_back(c);
+            double v = c->type == kind::real ? uniform(0, 1000) : (double)(rng() % 1000);
+            s.values.push_back(input{as_host_number(v), names()[i].c_str()});
+        }
+        all.push_back(s);
+    }
+    return all;
+}
+
+// Ours, its result then copied a byte at a time into the host's buffer:
+// the same text with no word store reaching past a byte before the host
+// reads it.  Beside ours it tells whether the word stores that overlap the
+// bytes after them delay the host's reading of the result.
+__attribute__((noinline, optimize("no-tree-vectorize"))) size_t run_ours_bytewise(
+    char (&buf)[quorfel::output_size], const format_case &c, const input &in)
+{
+    char scratch[quorfel::output_size];
+    size_t n = bench::run_ours(scratch, c, in);
+    volatile char *to = buf;
+    for (size_t i = 0; i <= n; ++i)
+        to[i] = scratch[i];
+    return n;
+}
+
+const bench::way ours_bytewise = {"ours_bytewise", run_ours_bytewise};
+
+const bench::way *const timed[] = {&bench::ways[0], &bench::ways[1], &bench::ways[2], &bench::ways[3],
+    &bench::ways[4], &bench::ways[5], &ours_bytewise};
+constexpr size_t timed_count = sizeof timed / sizeof timed[0];
+
+// Whether a way gives snprintf's bytes on every message of a stream.
+bool exact(const bench::way &way, const stream &s)
+{
+    char a[quorfel::output_size], b[quorfel::output_size];
+    for (size_t i = 0; i < s.values.size(); ++i) {
+        size_t na = way.fn(a, *s.boxes[i], s.values[i]), nb = bench::run_snprintf(b, *s.boxes[i], s.values[i]);
+        na = na < quorfel::output_limit ? na : quorfel::output_limit;
+        nb = nb < quorfel::output_limit ? nb : quorfel::output_limit;
+        if (na != nb || memcmp(a, b, na) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The two hosts around a box: one interns every result, as an outlet's
+// symbol is made; the other only reads its first and last byte.
+enum class host { touch, intern };
+const char *const host_names[] = {"touch", "intern"};
+
+uintptr_t sink;
+
+double now_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
+}
+
+template <host h>
+__attribute__((noinline)) double run(const bench::way &way, const stream &s)
+{
+    char buf[quorfel::output_size];
+    uintptr_t total = 0;
+    double start = now_ns();
+    for (size_t i = 0; i < s.values.size(); ++i) {
+        size_t n = way.fn(buf, *s.boxes[i], s.values[i]);
+        if (h == host::intern)
+            total += (uintptr_t)gensym(buf);
+        else
+            total += n + (unsigned char)buf[0] + (unsigned char)buf[n - (n != 0)];
+    }
+    double took = now_ns() - start;
+    sink += total;
+    return took / (double)s.values.size();
+}
+
+} // namespace
+
+extern "C" __attribute__((noinline)) void count_passes(const bench::way &way, const stream &s, bool intern,
+                                                       int passes)
+{
+    for (int i = 0; i < passes; ++i)
+        intern ? run<host::intern>(way, s) : run<host::touch>(way, s);
+}
+
+int main(int argc, char **argv)
+{
+    bench::make_peer_boxes();
+    std::vector<stream> streams = make_streams();
+    if (argc == 6 && !strcmp(argv[1], "count")) {
+        for (const stream &s : streams)
+            for (const bench::way *w : timed)
+                if (s.name == argv[2] && !strcmp(w->name, argv[3])) {
+                    bool intern = !strcmp(argv[4], "intern");
+                    count_passes(*w, s, intern, 1); // makes the symbols, binds the calls
+                    count_passes(*w, s, intern, atoi(argv[5]));
+                    return 0;
+                }
+        fprintf(stderr, "no stream \"%s\" or way \"%s\"\n", argv[2], argv[3]);
+        return 2;
+    }
+    int rounds = argc > 1 ? atoi(argv[1]) : 9;
+    for (const stream &s : streams)
+        for (const bench::way *w : timed)
+            printf("exact\t%s\t%s\t%s\n", s.name.c_str(), w->name, exact(*w, s) ? "yes" : "no");
+    // A pass of every way and host first, which makes every result's symbol
+    // and warms the code, so that each timed round interns existing names,
+    // as a patch that runs a while does.
+    for (const stream &s : streams)
+        for (const bench::way *w : timed) {
+            run<host::touch>(*w, s);
+            run<host::intern>(*w, s);
+        }
+    std::mt19937 order_rng(7);
+    size_t order[timed_count];
+    for (size_t i = 0; i < timed_count; ++i)
+        order[i] = i;
+    for (int round = 0; round < rounds; ++round) {
+        for (const stream &s : streams) {
+            for (int h = 0; h < 2; ++h) {
+                std::shuffle(order, order + timed_count, order_rng);
+                for (size_t k : order) {
+                    const bench::way &w = *timed[k];
+                    double ns = h == 0 ? run<host::touch>(w, s) : run<host::intern>(w, s);
+                    printf("time\t%s\t%s\t%s\t%d\t%.2f\n", s.name.c_str(), host_names[h], w.name, round, ns);
+                }
+            }
+        }
+    }
+    return sink == 42 ? 1 : 0;
+}

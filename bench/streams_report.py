@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The stream benchmark's section of the report, from stream_bench's output.
+
+Usage: streams_report.py OUT.md BUILD=FILE [BUILD=FILE ...] [--note TEXT] [--counts FILE]
+
+Each FILE is what one build of stream_bench printed (its name, such as
+"GCC, single precision", before the '=').  For each build and host, every
+stream gives ours, the fastest peer whose bytes were snprintf's on all of
+its messages, and snprintf, in nanoseconds per message: the fastest round
+and the median one; the ratios are ours over them, round by round of the
+same run.  The targets follow: which streams meet them and which do not.
+"""
+import statistics
+import sys
+from collections import defaultdict
+
+PEERS = ["snprintf", "stb", "fmt", "to_chars", "fmt_n"]
+# The streams where the interned ratio stood above the formatting-only one.
+GAP_STREAMS = ["beyond 32 bits", "counter", "random 32-bit", "uniform [0,1000) %a", "random bits %a",
+               "uniform [0,1000) %g", "1e-38..1e-30 %f", "1e-300..1e-200 %f", "ten boxes"]
+HOSTS = {"touch": "formatting only (the host touches the bytes)",
+         "intern": "with every result interned in the host's symbol table"}
+
+
+def read(path):
+    exact = {}
+    times = defaultdict(list)
+    order = []
+    for line in open(path):
+        f = line.rstrip("\n").split("\t")
+        if f[0] == "exact":
+            exact[(f[1], f[2])] = f[3] == "yes"
+            if f[1] not in order:
+                order.append(f[1])
+        elif f[0] == "time":
+            times[(f[1], f[2], f[3])].append(float(f[5]))
+    return order, exact, times
+
+
+def is_band(stream):
+    return ".." in stream or stream.startswith("random bits")
+
+
+def figures(build, s, exact, times, host, misses, double):
+    """Ours, the fastest exact peer and snprintf on one stream and host: the
+    cells of the table, and the stream noted where it misses a target."""
+    ours = times[(s, host, "ours")]
+    peers = [(min(times[(s, host, p)]), p) for p in PEERS if exact.get((s, p)) and times[(s, host, p)]]
+    best_min, best = min(peers) if peers else (float("nan"), "-")
+    ratio = min(ours) / best_min
+    ratio_median = statistics.median(ours) / statistics.median(times[(s, host, best)]) if peers else float("nan")
+    vs_snprintf = min(ours) / min(times[(s, host, "snprintf")])
+    where = f"{build}, {host}: `{s}` {ratio:.2f}"
+    if vs_snprintf > 1.0:
+        misses["slower than snprintf"].append(f"{build}, {host}: `{s}` {vs_snprintf:.2f}")
+    if host == "intern" and ratio > 1.0:
+        misses["interned above 1.0"].append(where)
+    if host == "touch" and is_band(s) and "%.1100f" not in s and ratio > (1.0 if double else 0.7):
+        misses["bands and random bits above %s" % ("1.0 (double)" if double else "0.7 (single)")].append(where)
+    if "%.1100f" in s and ratio > 1.0:
+        misses["%.1100f above 1.0"].append(where)
+    return f"{min(ours):.1f} | {best} {best_min:.1f} | {ratio:.2f} | {ratio_median:.2f} | {vs_snprintf:.2f}"
+
+
+def table(build, order, exact, times, misses, double):
+    rows = ["| stream | ours | fastest exact peer | ours / peer | (medians) | ours / snprintf "
+            "| ours, interned | fastest exact peer | ours / peer | (medians) | ours / snprintf |",
+            "|---|---:|---|---:|---:|---:|---:|---|---:|---:|---:|"]
+    for s in order:
+        if not times[(s, "touch", "ours")]:
+            continue
+        if not exact.get((s, "ours"), False):
+            misses["ours inexact"].append(f"{build}: {s}")
+        cells = [figures(build, s, exact, times, host, misses, double) for host in HOSTS]
+        rows.append(f"| `{s}` | " + " | ".join(cells) + " |")
+    return rows
+
+
+def main():
+    args = sys.argv[1:]
+    out = args.pop(0)
+    note = ""
+    if "--note" in args:
+        i = args.index("--note")
+        note = args[i + 1]
+        del args[i:i + 2]
+    counts = None
+    if "--counts" in args:
+        i = args.index("--counts")
+        counts = args[i + 1]
+        del args[i:i + 2]
+    lines = ["## Streams, by wall clock", "",
+             "Nanoseconds per message on streams of varying values (stream_bench: 2048 messages a stream, "
+             "each way's bytes checked against snprintf's on every message first; ours and the peers "
+             "interleaved in a new order each round, pinned to one core). The ratios are ours over the "
+             "fastest exact peer of the same run; a peer whose bytes differ on a stream is left out of it.", ""]
+    if note:
+        lines += [note, ""]
+    misses = defaultdict(list)
+    for arg in args:
+        build, path = arg.split("=", 1)
+        order, exact, times = read(path)
+        rounds = max((len(v) for v in times.values()), default=0)
+        double = "double" in build
+        lines += [f"### {build}", "",
+                  f"{rounds} rounds; the fastest round's nanoseconds per message, formatting only (the host "
+                  "touches the bytes) and with every result interned in the host's symbol table; the "
+                  "ratios of the fastest rounds, and of the median ones.", ""]
+        lines += table(build, order, exact, times, misses, double)
+        lines.append("")
+    lines += ["### The interning gap", "",
+              "Ours beside the same result copied a byte at a time into the host's buffer after it is "
+              "made (`ours_bytewise`), so that no word store reaches past a byte the host then reads: "
+              "the fastest round's nanoseconds per message, and bytewise over ours; the copy's own cost "
+              "shows in the touched columns. Below 1.0 with interning while "
+              "above it formatting only would point at the overlapping stores.", "",
+              "| build | stream | ours, interned | bytewise, interned | ratio | ours, touched | bytewise, touched | ratio |",
+              "|---|---|---:|---:|---:|---:|---:|---:|"]
+    for arg in args:
+        build, path = arg.split("=", 1)
+        order, exact, times = read(path)
+        for s in order:
+            if not any(k in s for k in GAP_STREAMS) or not times[(s, "intern", "ours_bytewise")]:
+                continue
+            med = {(h, w): min(times[(s, h, w)]) for h in HOSTS for w in ("ours", "ours_bytewise")}
+            lines.append(f"| {build} | `{s}` | {med[('intern', 'ours')]:.1f} | {med[('intern', 'ours_bytewise')]:.1f} "
+                         f"| {med[('intern', 'ours_bytewise')] / med[('intern', 'ours')]:.2f} "
+                         f"| {med[('touch', 'ours')]:.1f} | {med[('touch', 'ours_bytewise')]:.1f} "
+                         f"| {med[('touch', 'ours_bytewise')] / med[('touch', 'ours')]:.2f} |")
+    lines.append("")
+    if counts:
+        got = defaultdict(dict)
+        for line in open(counts):
+            stream, way, n = line.rstrip("\n").split("\t")
+            got[stream][way] = int(n)
+        lines += ["### Instructions per message", "",
+                  "GCC, single precision, callgrind, the host touching the bytes (its loop and the call "
+                  "counted in both): the target is ours at most 0.5 × std::to_chars on %e and %g of "
+                  "random float bits.", "",
+                  "| stream | ours | std::to_chars | ours / to_chars |", "|---|---:|---:|---:|"]
+        for stream, ways in got.items():
+            ratio = ways["ours"] / ways["to_chars"]
+            lines.append(f"| `{stream}` | {ways['ours']} | {ways['to_chars']} | {ratio:.2f} |")
+            if ratio > 0.5:
+                misses["instructions above 0.5 × to_chars"].append(f"`{stream}` {ratio:.2f}")
+        lines.append("")
+    lines += ["### Against the targets", ""]
+    targets = ["bands and random bits above 0.7 (single)", "bands and random bits above 1.0 (double)",
+               "interned above 1.0", "%.1100f above 1.0", "slower than snprintf",
+               "instructions above 0.5 × to_chars", "ours inexact"]
+    for t in targets:
+        got = misses.get(t, [])
+        lines.append(f"- {t}: " + ("none" if not got else f"{len(got)}: " + "; ".join(got)))
+    lines.append("")
+    with open(out, "w") as f:
+        f.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
