@@ -77,7 +77,7 @@ box make_box(const format_case &c)
     switch (s.letter) {
     case 0: b.write = take_nothing; break;
     case 'd': case 'i': b.write = wide ? take_long_long : take_int; break;
-    case 'u': case 'o': case 'x': case 'X': b.write = wide ? take_unsigned_long_long : take_unsigned; break;
+    case 'u': case 'o': case 'x': case 'X': case 'b': case 'B': b.write = wide ? take_unsigned_long_long : take_unsigned; break;
     case 'c': b.write = take_char; break;
     case 's': b.write = take_text; break;
     default: b.write = take_double; break;
@@ -106,14 +106,14 @@ box make_box(const format_case &c)
     return b;
 }
 
-std::vector<box> boxes; // one a case, in the order of cases()
+std::vector<box> boxes; // one a case, in the order of every_case()
 
 } // namespace
 
 void make_fmt_n_boxes()
 {
-    for (unsigned i = 0; i < case_count; ++i)
-        boxes.push_back(make_box(cases()[i]));
+    for (const format_case *c : every_case())
+        boxes.push_back(make_box(*c));
 }
 
 void add_fmt_n_box(const format_case &c)

@@ -7,12 +7,24 @@
 //                                 floor, whether it gives snprintf's bytes
 //   format_count_driver versions  prints the versions of the peers that
 //                                 say theirs to a program (stb_sprintf does not)
+// and for the format corpus (bench/corpus.h):
+//   format_count_driver corpus        prints each format: id, family, format
+//   format_count_driver corpus-exact  as exact, for the corpus
+//   format_count_driver corpus-count WAY COUNT
+//                                 runs every corpus format COUNT and then
+//                                 3 x COUNT times, under callgrind with
+//                                 --collect-atstart=no: each loop alone is
+//                                 collected and dumped, named ID/1 and ID/3
 #include "ways.h"
+
+#include <valgrind/callgrind.h>
 
 #include <fmt/core.h>
 #include <gnu/libc-version.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 extern "C" __attribute__((noinline)) size_t count_loop(bench::runner fn, const bench::format_case *c, unsigned long count)
 {
@@ -25,16 +37,52 @@ extern "C" __attribute__((noinline)) size_t count_loop(bench::runner fn, const b
 
 namespace {
 
-void print_exactness()
+void print_exactness(bool of_corpus)
 {
-    for (unsigned i = 0; i < bench::case_count; ++i) {
-        const bench::format_case &c = bench::cases()[i];
+    for (const bench::format_case *each : bench::every_case()) {
+        const bench::format_case &c = *each;
+        if ((c.index >= bench::case_count) != of_corpus)
+            continue;
         for (const bench::way &way : bench::ways) {
             if (way.fn == bench::run_floor || (way.fn == bench::run_hand && !c.hand))
                 continue;
             printf("%s %s %s\n", c.id, way.name, bench::gives_c_library_bytes(way.fn, c) ? "exact" : "inexact");
         }
     }
+}
+
+void print_corpus()
+{
+    for (unsigned i = 0; i < bench::corpus_count; ++i)
+        printf("%s\t%s\t%s\n", bench::corpus()[i].id, bench::family_name(bench::corpus_family(i)),
+            bench::corpus()[i].format);
+}
+
+// One pass over the inputs outside the collected loops, so that lazy
+// symbol binding and first-touch costs are not charged to them.
+size_t warm(bench::runner fn, const bench::format_case &c)
+{
+    char buf[quorfel::output_size];
+    size_t total = 0;
+    for (const bench::input &in : c.inputs)
+        total += fn(buf, c, in);
+    return total;
+}
+
+size_t count_corpus(bench::runner fn, unsigned long count)
+{
+    size_t total = 0;
+    for (const bench::format_case &c : bench::corpus()) {
+        total += warm(fn, c);
+        for (unsigned long times : {count, 3 * count}) {
+            CALLGRIND_TOGGLE_COLLECT;
+            total += count_loop(fn, &c, times);
+            CALLGRIND_TOGGLE_COLLECT;
+            std::string name = std::string(c.id) + (times == count ? "/1" : "/3");
+            CALLGRIND_DUMP_STATS_AT(name.c_str());
+        }
+    }
+    return total;
 }
 
 void print_versions()
@@ -51,8 +99,12 @@ void print_versions()
 int main(int argc, char **argv)
 {
     bench::make_peer_boxes();
-    if (argc == 2 && !strcmp(argv[1], "exact")) {
-        print_exactness();
+    if (argc == 2 && (!strcmp(argv[1], "exact") || !strcmp(argv[1], "corpus-exact"))) {
+        print_exactness(!strcmp(argv[1], "corpus-exact"));
+        return 0;
+    }
+    if (argc == 2 && !strcmp(argv[1], "corpus")) {
+        print_corpus();
         return 0;
     }
     if (argc == 2 && !strcmp(argv[1], "versions")) {
@@ -60,17 +112,21 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc != 4) {
-        fprintf(stderr, "usage: %s WAY CASE COUNT | exact | versions\n", argv[0]);
+        fprintf(stderr, "usage: %s WAY CASE COUNT | exact | versions | corpus | corpus-exact | corpus-count WAY COUNT\n", argv[0]);
         return 2;
     }
     bench::runner fn = nullptr;
     for (const bench::way &way : bench::ways)
-        if (!strcmp(way.name, argv[1]))
+        if (!strcmp(way.name, argv[argc == 4 && !strcmp(argv[1], "corpus-count") ? 2 : 1]))
             fn = way.fn;
+    if (!strcmp(argv[1], "corpus-count") && fn) {
+        printf("%zu\n", count_corpus(fn, strtoul(argv[3], nullptr, 10)));
+        return 0;
+    }
     const bench::format_case *c = nullptr;
-    for (unsigned i = 0; i < bench::case_count; ++i)
-        if (!strcmp(bench::cases()[i].id, argv[2]))
-            c = &bench::cases()[i];
+    for (const bench::format_case *each : bench::every_case())
+        if (!strcmp(each->id, argv[2]))
+            c = each;
     if (!fn || !c) {
         fprintf(stderr, "unknown way or case\n");
         return 2;

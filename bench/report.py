@@ -452,12 +452,10 @@ def main():
                   f"{b_ours / b_snprintf:.2f} | {ratio_now} |")
     g_was, g_now = geometric_mean(was), geometric_mean(now)
     md.append(f"| geometric mean | {g_was:.1f} | {g_now:.1f} | {g_now / g_was:.2f} | {verdict(g_now <= g_was)} | | |")
-    md.append("\nThe long literal, the left-justified text and the floating cases got cheaper: "
-              "runs of format text past 8 bytes are measured and copied whole, a left-justified "
-              "width (-N) is one of the reader's quick reads, and a floating conversion no longer "
-              "passes a first loop that hands it on. The other short integer and text cases pay a few "
-              "instructions for going through the one reader and layout; the quick writer is "
-              "that code specialised to each usual form, so the module's code is larger.\n")
+    md.append("\nThe quick way reads every conversion part by part and shapes it through the one layout, "
+              "whatever its flags, width, precision or letter: the short cases, which once had quick "
+              "exits of their own in the reader and the loop, cost what any conversion of their parts "
+              "costs; the format corpus below measures the formats around them.\n")
 
     md.append("## The whole message through the stand-in host\n")
     md.append("The module loaded into the stand-in host, a box connected to a receiver; "
@@ -532,6 +530,12 @@ def main():
     # The stream benchmark's own section (bench/streams_report.py).
     if (results / "streams.md").exists():
         md.append((results / "streams.md").read_text())
+    if (results / "corpus.txt").exists():
+        import corpus_table
+        md.append(corpus_table.section(results, int((results / "corpus_runs.txt").read_text())))
+    if (results / "sizes.md").exists():
+        md.append((results / "sizes.md").read_text())
+
     md.append("## Running it\n")
     md.append("`scripts/bench` (not part of CI: it takes some four minutes with `JOBS=3` and wants a quiet "
               "machine; `scripts/bench -h` says what it runs). It installs what it needs, builds into "

@@ -89,7 +89,7 @@ constexpr size_t scratch_size = 1536;
 // '#' asks for, and the digits or text.
 struct parts
 {
-    char head[2];
+    char head[3]; // a sign and 0x
     size_t head_size = 0;
     size_t zeros = 0;
     const char *body;
@@ -157,9 +157,9 @@ struct unsigned_integer
         auto u = (typename integer_type<wide>::pattern)integer_type<wide>::of(in);
         put_magnitude<base>(f, scratch, b, u);
         if (base == 8 && b.parts.alternate && f.zeros == 0 && (f.body_size == 0 || f.body[0] != '0')) f.zeros = 1;
-        if (base == 16 && b.parts.alternate && u != 0) {
+        if ((base == 16 || base == 2) && b.parts.alternate && u != 0) {
             f.head[0] = '0';
-            f.head[1] = b.upper ? 'X' : 'x';
+            f.head[1] = base == 2 ? (b.upper ? 'B' : 'b') : b.upper ? 'X' : 'x';
             f.head_size = 2;
         }
     }
@@ -304,6 +304,7 @@ field_writer integer_writer(char letter, bool bare)
     case 'u': return bare ? bare_unsigned<wide, 10> : padded<unsigned_integer<wide, 10>>;
     case 'o': return bare ? bare_unsigned<wide, 8> : padded<unsigned_integer<wide, 8>>;
     case 'x': case 'X': return bare ? bare_unsigned<wide, 16> : padded<unsigned_integer<wide, 16>>;
+    case 'b': case 'B': return bare ? bare_unsigned<wide, 2> : padded<unsigned_integer<wide, 2>>;
     default: return bare ? bare_signed<wide> : padded<signed_decimal<wide>>;
     }
 }
@@ -319,7 +320,7 @@ box make_box(const format_case &c)
     b.upper = letter >= 'A' && letter <= 'Z';
     bool plain = !s.left && !s.plus && !s.space && !s.alternate && !s.zero && s.width == 0;
     switch (letter) {
-    case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+    case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'b': case 'B':
         b.write = c.type == kind::wide ? integer_writer<true>(letter, plain && s.precision < 0)
                                        : integer_writer<false>(letter, plain && s.precision < 0);
         break;
@@ -340,14 +341,14 @@ box make_box(const format_case &c)
     return b;
 }
 
-std::vector<box> boxes; // one a case, in the order of cases()
+std::vector<box> boxes; // one a case, in the order of every_case()
 
 } // namespace
 
 void make_to_chars_boxes()
 {
-    for (unsigned i = 0; i < case_count; ++i)
-        boxes.push_back(make_box(cases()[i]));
+    for (const format_case *c : every_case())
+        boxes.push_back(make_box(*c));
 }
 
 void add_to_chars_box(const format_case &c)

@@ -9,6 +9,7 @@
 #define QUORFEL_BENCH_WAYS_H
 
 #include "bench_cases.h"
+#include "corpus.h"
 
 namespace bench {
 
@@ -30,6 +31,17 @@ inline void make_peer_boxes()
 // is the next after the boxes made so far.
 void add_to_chars_box(const format_case &c);
 void add_fmt_n_box(const format_case &c);
+
+// The named cases and the corpus, in the order of their indices.
+inline std::vector<const format_case *> every_case()
+{
+    std::vector<const format_case *> all;
+    for (unsigned i = 0; i < case_count; ++i)
+        all.push_back(&cases()[i]);
+    for (const format_case &c : corpus())
+        all.push_back(&c);
+    return all;
+}
 
 using runner = size_t (*)(char (&)[quorfel::output_size], const format_case &, const input &);
 
