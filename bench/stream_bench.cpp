@@ -6,10 +6,11 @@
 // are checked against snprintf's on every value of a stream before any
 // timing: a way that differs is timed but not compared.
 //
-//   quorfel-stream-bench [ROUNDS]
+//   quorfel-stream-bench [ROUNDS [PART]]
 //                           prints one line per stream, host, way and round:
 //                           STREAM HOST WAY ROUND NS_PER_MESSAGE, after a line
-//                           per stream and way: exact STREAM WAY yes|no
+//                           per stream and way: exact STREAM WAY yes|no; with
+//                           PART, only the streams whose names contain it
 //   quorfel-stream-bench count STREAM WAY HOST PASSES
 //                           runs PASSES passes of one stream in count_passes,
 //                           for callgrind (--toggle-collect=count_passes)
@@ -65,7 +66,8 @@ const format_case *box(const char *format, kind type)
     c->id = strdup(format);
     c->format = strdup(format);
     c->c_format = type == kind::wide ? "%lld" : c->format;
-    c->index = bench::case_count + (unsigned)stream_cases.size();
+    // After the named cases and the corpus, whose boxes the peers made first.
+    c->index = (unsigned)(bench::every_case().size() + stream_cases.size());
     c->type = type;
     c->hand = nullptr;
     bench::add_to_chars_box(*c);
@@ -304,6 +306,10 @@ int main(int argc, char **argv)
         return 2;
     }
     int rounds = argc > 1 ? atoi(argv[1]) : 9;
+    if (argc > 2)
+        streams.erase(std::remove_if(streams.begin(), streams.end(),
+                                     [&](const stream &s) { return s.name.find(argv[2]) == std::string::npos; }),
+                      streams.end());
     for (const stream &s : streams)
         for (const bench::way *w : timed)
             printf("exact\t%s\t%s\t%s\n", s.name.c_str(), w->name, exact(*w, s) ? "yes" : "no");
