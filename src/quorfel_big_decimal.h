@@ -1,8 +1,9 @@
 // The e, f and g texts of any finite double at any precision, for what the
 // exact conversion (quorfel_float.h) declines, laid out as every source of
 // digits is (quorfel_float_layout.h): the value's decimal digits
-// worked out exactly in base-10^9 limbs on the stack, shifted a few bits at
-// a time as musl's printf does it, then rounded to nearest, ties to even.
+// worked out exactly in base-10^9 limbs on the stack (a whole number as one
+// product with a power of two, a fraction halved 18 bits at a time), then
+// rounded to nearest, ties to even.
 #ifndef QUORFEL_BIG_DECIMAL_H
 #define QUORFEL_BIG_DECIMAL_H
 
@@ -13,11 +14,12 @@
 #include "quorfel_digits.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
+#include "quorfel_inline.h"
+#include "quorfel_powers_of_two.h"
 
 namespace quorfel {
 namespace detail {
 
-constexpr uint32_t limb_base = 1000000000;
 // The largest double has 309 integer digits (35 limbs) and the smallest
 // 1074 decimals (120 limbs); the significand starts as two limbs.
 constexpr int limb_count = 128;
@@ -37,61 +39,122 @@ struct decimal_limbs
     int exponent() const { return a < z ? 9 * (r - a) + (int)decimal_length(limb[a]) - 1 : 0; }
 };
 
-// m * 2^e exactly, except that decimals past the first `keep` go into the
-// sticky flag: they cannot change a digit before them.
+// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 64, in
+// up to four limbs, times 2^(e - s) from the table, column by column.  A
+// column adds at most four products of limbs, each below 10^18, and the
+// carry, and so stays within 64 bits.
+inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
+{
+    unsigned s = (unsigned)e % 64;
+    uint64_t high = s == 0 ? 0 : m >> (64 - s), low = m << s;
+    uint32_t x[4];
+    int n = 0;
+    // While the value needs more than 64 bits, its last limb comes off by a
+    // long division in 32-bit steps: a remainder below 10^9 and 32 more
+    // bits fit 64.
+    for (; high != 0; ++n) {
+        uint64_t upper = high % limb_base << 32 | low >> 32;
+        high /= limb_base;
+        uint64_t lower = upper % limb_base << 32 | (uint32_t)low;
+        low = upper / limb_base << 32 | lower / limb_base;
+        x[n] = (uint32_t)(lower % limb_base);
+    }
+    for (; low != 0; ++n, low /= limb_base)
+        x[n] = (uint32_t)(low % limb_base);
+    const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 64];
+    int length = powers_of_two.start[e / 64 + 1] - powers_of_two.start[e / 64];
+    b.r = limb_count - 1;
+    b.z = b.r + 1;
+    uint64_t carry = 0;
+    int column = 0;
+    for (; column < n + length - 1; ++column) {
+        uint64_t sum = carry;
+        int first = column < length ? 0 : column - length + 1, last = column < n ? column : n - 1;
+        for (int i = first; i <= last; ++i)
+            sum += (uint64_t)x[i] * power[column - i];
+        b.limb[b.r - column] = (uint32_t)(sum % limb_base);
+        carry = sum / limb_base;
+    }
+    for (; carry != 0; ++column, carry /= limb_base)
+        b.limb[b.r - column] = (uint32_t)(carry % limb_base);
+    b.a = b.r - column + 1;
+    while (b.z > b.a && b.limb[b.z - 1] == 0)
+        --b.z;
+}
+
+// The fraction is halved in base-10^18 limbs, 18 bits at a time, as
+// 10^18 = 2^18 * 5^18: what a limb sheds, times 5^18 * 2^(18 - shift),
+// goes into the next one.  The units limb and up to 1074 decimals.
+constexpr uint64_t wide_limb_base = 1000000000000000000u;
+constexpr int wide_limb_count = 1 + (1074 + 17) / 18;
+static_assert(2 * wide_limb_count <= limb_count, "each wide limb becomes two");
+
+// m * 2^-k (m odd and below 2^53, k > 0) exactly, except that decimals past
+// the first `keep` go into the sticky flag: they cannot change a digit
+// before them.
+inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
+{
+    uint64_t wide[wide_limb_count];
+    wide[0] = m;
+    int a = 0, z = 1;
+    uint64_t limbs_kept = keep / 18 + 2;
+    int end = limbs_kept < (uint64_t)(wide_limb_count - 1) ? 1 + (int)limbs_kept : wide_limb_count;
+    for (; k > 0; k -= k < 18 ? k : 18) {
+        unsigned shift = k < 18 ? (unsigned)k : 18;
+        uint64_t carry = 0, mask = ((uint64_t)1 << shift) - 1;
+        for (int i = a; i < z; ++i) {
+            uint64_t shed = wide[i] & mask;
+            wide[i] = (wide[i] >> shift) + carry;
+            carry = (wide_limb_base >> shift) * shed;
+        }
+        // A first limb that sheds all it has leaves its bits in the next
+        // (or past the end, into the sticky flag).
+        if (a < z && wide[a] == 0)
+            ++a;
+        if (carry != 0) {
+            if (z < end)
+                wide[z++] = carry;
+            else
+                b.sticky = true;
+        }
+    }
+    // Wide limb i becomes limbs 2i and 2i + 1, the units limb 1; those
+    // before a are zeros, which the rounding may read.
+    for (int i = 0; i < z; ++i) {
+        b.limb[2 * i] = (uint32_t)(wide[i] / limb_base);
+        b.limb[2 * i + 1] = (uint32_t)(wide[i] % limb_base);
+    }
+    b.r = 1;
+    b.a = a < z ? 2 * a + (b.limb[2 * a] == 0 ? 1 : 0) : 2 * z;
+    b.z = 2 * z;
+    while (b.z > b.a && b.limb[b.z - 1] == 0)
+        --b.z;
+}
+
+// m * 2^e exactly (m below 2^53, as a double's significand), except that
+// decimals past the first `keep` go into the sticky flag.
 inline void to_limbs(decimal_limbs &b, uint64_t m, int e, uint64_t keep)
 {
+    b.sticky = false;
+    if (m == 0) {
+        b.r = 1;
+        b.limb[1] = 0;
+        b.a = b.r;
+        b.z = b.r + 1;
+        return;
+    }
     // The zero bits that end m are halvings not to be done: a float, which
     // the single-precision host passes, has 29 of them.
-    if (m != 0 && e < 0) {
+    if (e < 0) {
         unsigned zeros = trailing_zero_bits(m);
         zeros = zeros < (unsigned)-e ? zeros : (unsigned)-e;
         m >>= zeros;
         e += (int)zeros;
     }
-    b.sticky = false;
-    b.r = e >= 0 ? limb_count - 1 : 1;
-    b.limb[b.r] = (uint32_t)(m % limb_base);
-    b.limb[b.r - 1] = (uint32_t)(m / limb_base);
-    b.a = b.limb[b.r - 1] != 0 ? b.r - 1 : b.r;
-    b.z = b.r + 1;
-    if (m == 0)
-        return;
-    // Doubling a limb 29 times stays below 2^59, and so within 64 bits.
-    for (; e > 0; e -= e < 29 ? e : 29) {
-        unsigned shift = e < 29 ? (unsigned)e : 29;
-        uint32_t carry = 0;
-        for (int i = b.z - 1; i >= b.a; --i) {
-            uint64_t x = ((uint64_t)b.limb[i] << shift) + carry;
-            b.limb[i] = (uint32_t)(x % limb_base);
-            carry = (uint32_t)(x / limb_base);
-        }
-        if (carry != 0)
-            b.limb[--b.a] = carry;
-        while (b.z > b.a && b.limb[b.z - 1] == 0)
-            --b.z;
-    }
-    // Halving 9 times at once: what a limb sheds, times 10^9 / 2^9, goes
-    // into the next one.
-    uint64_t limbs_kept = keep / 9 + 2;
-    int end = limbs_kept < (uint64_t)(limb_count - b.r - 1) ? b.r + 1 + (int)limbs_kept : limb_count;
-    for (; e < 0; e += -e < 9 ? -e : 9) {
-        unsigned shift = -e < 9 ? (unsigned)-e : 9;
-        uint32_t carry = 0, mask = (1u << shift) - 1;
-        for (int i = b.a; i < b.z; ++i) {
-            uint32_t shed = b.limb[i] & mask;
-            b.limb[i] = (b.limb[i] >> shift) + carry;
-            carry = (limb_base >> shift) * shed;
-        }
-        if (b.a < b.z && b.limb[b.a] == 0)
-            ++b.a;
-        if (carry != 0) {
-            if (b.z < end)
-                b.limb[b.z++] = carry;
-            else
-                b.sticky = true;
-        }
-    }
+    if (e >= 0)
+        whole_limbs(b, m, e);
+    else
+        fraction_limbs(b, m, -e, keep);
 }
 
 // floor(n / 9) for any sign.
@@ -164,6 +227,20 @@ struct limb_digits
         return position;
     }
 
+    // The n digits of v, written in place where the room holds them and
+    // the bytes the word stores pass.
+    QUORFEL_ALWAYS_INLINE void put_digits(uint32_t v, unsigned n) const
+    {
+        if (char *at = t.place(n + 7)) {
+            store_decimal(at, v, n);
+            t.placed(n);
+        } else {
+            char digits[16];
+            store_decimal(digits, v, n);
+            t.put(digits, n);
+        }
+    }
+
     // The digits at positions high down to low, zeros outside the limbs.
     void put_run(int64_t high, int64_t low) const
     {
@@ -178,14 +255,17 @@ struct limb_digits
             t.fill('0', (uint64_t)(high - top));
             high = top;
         }
-        char nine[16];
         int i = b.r - (int)floor_ninth(high);
         int64_t limb_low = 9 * (int64_t)(b.r - i), end = low > bottom ? low : bottom;
         for (int64_t position = high; position >= end; ++i, limb_low -= 9) {
             int64_t last = limb_low > end ? limb_low : end;
-            store_decimal(nine, b.limb[i], 9);
-            // nine[k] holds position limb_low + 8 - k.
-            t.put(nine + (limb_low + 8 - position), (size_t)(position - last + 1));
+            // The limb's digits at positions position down to last: all
+            // nine but at the ends of the run.
+            unsigned count = (unsigned)(position - last + 1);
+            if (count == 9)
+                put_digits(b.limb[i], 9);
+            else
+                put_digits(b.limb[i] / (uint32_t)powers_of_ten[last - limb_low] % (uint32_t)powers_of_ten[count], count);
             position = last - 1;
         }
         if (end > low)
