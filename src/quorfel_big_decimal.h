@@ -47,11 +47,11 @@ inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
 {
     unsigned s = (unsigned)e % 64;
     uint64_t high = s == 0 ? 0 : m >> (64 - s), low = m << s;
-    uint32_t x[4];
-    int n = 0;
+    uint32_t x[4] = {0, 0, 0, 0};
     // While the value needs more than 64 bits, its last limb comes off by a
     // long division in 32-bit steps: a remainder below 10^9 and 32 more
     // bits fit 64.
+    int n = 0;
     for (; high != 0; ++n) {
         uint64_t upper = high % limb_base << 32 | low >> 32;
         high /= limb_base;
@@ -63,21 +63,28 @@ inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
         x[n] = (uint32_t)(low % limb_base);
     const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 64];
     int length = powers_of_two.start[e / 64 + 1] - powers_of_two.start[e / 64];
+    // Column c adds x[j] * power[c - j] for the four j, the power's limbs
+    // sliding past them, zeros beyond its ends.
     b.r = limb_count - 1;
     b.z = b.r + 1;
     uint64_t carry = 0;
+    uint32_t p0 = 0, p1 = 0, p2 = 0, p3 = 0;
     int column = 0;
-    for (; column < n + length - 1; ++column) {
-        uint64_t sum = carry;
-        int first = column < length ? 0 : column - length + 1, last = column < n ? column : n - 1;
-        for (int i = first; i <= last; ++i)
-            sum += (uint64_t)x[i] * power[column - i];
+    for (; column < length + 3; ++column) {
+        p3 = p2;
+        p2 = p1;
+        p1 = p0;
+        p0 = column < length ? power[column] : 0;
+        uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2 + (uint64_t)x[3] * p3;
         b.limb[b.r - column] = (uint32_t)(sum % limb_base);
         carry = sum / limb_base;
     }
     for (; carry != 0; ++column, carry /= limb_base)
         b.limb[b.r - column] = (uint32_t)(carry % limb_base);
+    // The columns past the product's top are zeros.
     b.a = b.r - column + 1;
+    while (b.limb[b.a] == 0)
+        ++b.a;
     while (b.z > b.a && b.limb[b.z - 1] == 0)
         --b.z;
 }
@@ -257,17 +264,28 @@ struct limb_digits
         }
         int i = b.r - (int)floor_ninth(high);
         int64_t limb_low = 9 * (int64_t)(b.r - i), end = low > bottom ? low : bottom;
-        for (int64_t position = high; position >= end; ++i, limb_low -= 9) {
+        // The first limb when the run starts or ends inside it, then the
+        // whole limbs nine digits at a time, then a last one cut short.
+        if (high != limb_low + 8 || end > limb_low) {
             int64_t last = limb_low > end ? limb_low : end;
-            // The limb's digits at positions position down to last: all
-            // nine but at the ends of the run.
-            unsigned count = (unsigned)(position - last + 1);
-            if (count == 9)
-                put_digits(b.limb[i], 9);
-            else
-                put_digits(b.limb[i] / (uint32_t)powers_of_ten[last - limb_low] % (uint32_t)powers_of_ten[count], count);
-            position = last - 1;
+            unsigned count = (unsigned)(high - last + 1);
+            put_digits(b.limb[i] / (uint32_t)powers_of_ten[last - limb_low] % (uint32_t)powers_of_ten[count], count);
+            ++i;
+            limb_low -= 9;
         }
+        int whole = limb_low >= end ? (int)((limb_low - end) / 9) + 1 : 0;
+        if (char *at = t.place(9 * (size_t)whole + 7)) {
+            for (int k = 0; k < whole; ++k)
+                store_decimal(at + 9 * k, b.limb[i + k], 9);
+            t.placed(9 * (size_t)whole);
+        } else {
+            for (int k = 0; k < whole; ++k)
+                put_digits(b.limb[i + k], 9);
+        }
+        i += whole;
+        limb_low -= 9 * (int64_t)whole;
+        if (limb_low + 8 >= end)
+            put_digits(b.limb[i] / (uint32_t)powers_of_ten[end - limb_low], (unsigned)(limb_low + 8 - end + 1));
         if (end > low)
             t.fill('0', (uint64_t)(end - low));
     }
