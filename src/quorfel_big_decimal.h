@@ -2,8 +2,8 @@
 // exact conversion (quorfel_float.h) declines, laid out as every source of
 // digits is (quorfel_float_layout.h): the value's decimal digits
 // worked out exactly in base-10^9 limbs on the stack (a whole number as one
-// product with a power of two, a fraction halved 18 bits at a time), then
-// rounded to nearest, ties to even.
+// product with a power of two, a fraction nine decimals at a time by
+// multiplying by 10^9), then rounded to nearest, ties to even.
 #ifndef QUORFEL_BIG_DECIMAL_H
 #define QUORFEL_BIG_DECIMAL_H
 
@@ -89,51 +89,74 @@ inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
         --b.z;
 }
 
-// The fraction is halved in base-10^18 limbs, 18 bits at a time, as
-// 10^18 = 2^18 * 5^18: what a limb sheds, times 5^18 * 2^(18 - shift),
-// goes into the next one.  The units limb and up to 1074 decimals.
-constexpr uint64_t wide_limb_base = 1000000000000000000u;
-constexpr int wide_limb_count = 1 + (1074 + 17) / 18;
-static_assert(2 * wide_limb_count <= limb_count, "each wide limb becomes two");
+// A fraction of up to 1074 bits as a binary number in words, each step
+// multiplying it by a power of ten that a word holds: 10^18 in 64-bit
+// words where the machine has a 64-bit product's high half (a quarter of
+// the 32-bit steps: 1e-30 %.1100f from 2471 to 2134 instructions a
+// message), else 10^9 in 32-bit words.
+#if defined(__SIZEOF_INT128__)
+using fraction_word = uint64_t;
+__extension__ typedef unsigned __int128 fraction_product;
+constexpr int step_limbs = 2;
+constexpr fraction_word step = (fraction_word)limb_base * limb_base;
+#else
+using fraction_word = uint32_t;
+using fraction_product = uint64_t;
+constexpr int step_limbs = 1;
+constexpr fraction_word step = limb_base;
+#endif
+constexpr int word_bits = 8 * (int)sizeof(fraction_word);
+constexpr int fraction_word_count = (1074 + word_bits - 1) / word_bits + 2;
 
 // m * 2^-k (m odd and below 2^53, k > 0) exactly, except that decimals past
 // the first `keep` go into the sticky flag: they cannot change a digit
-// before them.
+// before them.  The whole part is m >> k; the fraction, a binary number of
+// k bits, times a power of ten carries its next decimals out of its top,
+// and the zeros that the power's factor of two puts at its bottom fall off
+// as whole words, so that each step costs the words still holding bits.
 inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
 {
-    uint64_t wide[wide_limb_count];
-    wide[0] = m;
-    int a = 0, z = 1;
-    uint64_t limbs_kept = keep / 18 + 2;
-    int end = limbs_kept < (uint64_t)(wide_limb_count - 1) ? 1 + (int)limbs_kept : wide_limb_count;
-    for (; k > 0; k -= k < 18 ? k : 18) {
-        unsigned shift = k < 18 ? (unsigned)k : 18;
-        uint64_t carry = 0, mask = ((uint64_t)1 << shift) - 1;
-        for (int i = a; i < z; ++i) {
-            uint64_t shed = wide[i] & mask;
-            wide[i] = (wide[i] >> shift) + carry;
-            carry = (wide_limb_base >> shift) * shed;
-        }
-        // A first limb that sheds all it has leaves its bits in the next
-        // (or past the end, into the sticky flag).
-        if (a < z && wide[a] == 0)
-            ++a;
-        if (carry != 0) {
-            if (z < end)
-                wide[z++] = carry;
-            else
-                b.sticky = true;
-        }
-    }
-    // Wide limb i becomes limbs 2i and 2i + 1, the units limb 1; those
-    // before a are zeros, which the rounding may read.
-    for (int i = 0; i < z; ++i) {
-        b.limb[2 * i] = (uint32_t)(wide[i] / limb_base);
-        b.limb[2 * i + 1] = (uint32_t)(wide[i] % limb_base);
-    }
+    uint64_t whole = k < 64 ? m >> k : 0, fraction = k < 64 ? m & (((uint64_t)1 << k) - 1) : m;
     b.r = 1;
-    b.a = a < z ? 2 * a + (b.limb[2 * a] == 0 ? 1 : 0) : 2 * z;
-    b.z = 2 * z;
+    b.limb[0] = (uint32_t)(whole / limb_base);
+    b.limb[1] = (uint32_t)(whole % limb_base);
+    // The fraction times 2^(word_bits * words), the point above the top
+    // word; shifted into place it takes up to 53 + 63 bits.
+    int words = (k + word_bits - 1) / word_bits;
+    unsigned shift = (unsigned)(word_bits * words - k);
+    fraction_word word[fraction_word_count] = {};
+    uint64_t low = fraction << shift, high = shift != 0 ? fraction >> (64 - shift) : 0;
+    for (int i = 0; i < 128 / word_bits; ++i)
+        word[i] = (fraction_word)(i * word_bits < 64 ? low >> (i * word_bits % 64) : high >> (i * word_bits % 64));
+    int bottom = 0;
+    while (word[bottom] == 0)
+        ++bottom;
+    uint64_t limbs_kept = keep / 9 + 1;
+    constexpr int most = limb_count - step_limbs; // where a step's limbs still fit
+    int end = limbs_kept < (uint64_t)(most - b.r - 1) ? b.r + 1 + (int)limbs_kept : most;
+    int z = b.r + 1;
+    for (; bottom < words; z += step_limbs) {
+        if (z >= end) {
+            b.sticky = true;
+            break;
+        }
+        fraction_word carry = 0;
+        for (int i = bottom; i < words; ++i) {
+            fraction_product product = (fraction_product)word[i] * step + carry;
+            word[i] = (fraction_word)product;
+            carry = (fraction_word)(product >> word_bits);
+        }
+        for (int j = step_limbs - 1; j >= 0; --j, carry /= limb_base)
+            b.limb[z + j] = (uint32_t)(carry % limb_base);
+        // The step's factor of two, fewer bits than a word, empties at most
+        // one word.
+        if (word[bottom] == 0)
+            ++bottom;
+    }
+    b.z = z;
+    b.a = 0;
+    while (b.a < b.z && b.limb[b.a] == 0)
+        ++b.a;
     while (b.z > b.a && b.limb[b.z - 1] == 0)
         --b.z;
 }

@@ -460,6 +460,94 @@ TEST(ExactDigits, AsTheCarefulConversion)
     }
 }
 
+// The long digit strings, which only the careful conversion writes: whole
+// numbers of up to 309 digits, made as a product with a power 2^(64k), and
+// fractions of up to 1074 decimals, halved 18 bits at a time; each against
+// the C library's text cut at the result's limit.  The values sit at the
+// edges of those steps: every binary exponent with the smallest and the
+// largest significand (so each 2^(64k) edge, each 18-bit one and every
+// power of two), the ends of the range, the powers of ten and their
+// neighbours, and random bits.
+std::vector<double> long_digit_values()
+{
+    std::vector<double> v = {DBL_MAX, DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0), 3 * DBL_TRUE_MIN,
+        0x1.fffffffffffffp+127, 0x1p+128, 0x1.0000000000001p+128};
+    for (int e = -1074; e <= 971; ++e) {
+        v.push_back(std::ldexp(1.0, e + 52));
+        v.push_back(std::ldexp(9007199254740991.0, e));
+        v.push_back(std::ldexp(4503599627370497.0, e)); // the last bit set: the most halvings
+    }
+    for (int k = -323; k <= 308; ++k) {
+        double p = std::pow(10.0, k);
+        v.push_back(p);
+        v.push_back(std::nextafter(p, 0.0));
+        v.push_back(std::nextafter(p, INFINITY));
+    }
+    std::mt19937_64 rng(20270105);
+    for (int i = 0; i < 1500; ++i) {
+        uint64_t bits = rng() & ~((uint64_t)1 << 63);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            v.push_back(d);
+    }
+    return v;
+}
+
+// The formats each value goes through in turn: %f and its longest
+// precisions, e and g with the precisions where the digits kept end near
+// an 18-digit step of the halving (the rest go into the sticky flag), and
+// all 1074 decimals.
+const char *const long_digit_formats[] = {"%f", "%.1100f", "%.0f", "%#.0f", "%+.18f", "%.37f", "%.330f",
+    "%.1074f", "%.16e", "%.18e", "%.36e", "%.100e", "%.767e", "%.1100e", "%.19g", "%.37g", "%#.400g", "%.1100g",
+    "%-+1040.1000f", "%.1000E"};
+
+std::string cut(const std::string &text) { return text.substr(0, quorfel::output_limit); }
+
+TEST(LongDigits, AtTheEdgesOfEachStepAsTheCLibrary)
+{
+    constexpr size_t format_count = sizeof long_digit_formats / sizeof *long_digit_formats;
+    size_t turn = 0;
+    for (double value : long_digit_values()) {
+        for (double signed_value : {value, -value}) {
+            // Three formats a value, in turn, so that every format meets
+            // every kind of value.
+            for (int i = 0; i < 3; ++i) {
+                std::string format = long_digit_formats[turn++ % format_count];
+                ASSERT_EQ(ours(format, signed_value), cut(c_library(format, signed_value)))
+                    << "format \"" << format << "\" with " << signed_value;
+            }
+        }
+    }
+}
+
+// Exact ties of long texts: a value whose expansion ends in a 5 rounds to
+// even at the digit before it, one digit after the last that the exact
+// conversion takes; and where the digit after the last kept is a 5 with
+// something beyond it, up.
+TEST(LongDigits, TiesOfLongTextsAsTheCLibrary)
+{
+    std::mt19937_64 rng(20270106);
+    for (int k = 20; k <= 1074; k += 1 + (int)(rng() % 7)) {
+        for (uint64_t odd : {(uint64_t)1, (uint64_t)3, (rng() >> 11) | 1}) {
+            double value = std::ldexp((double)odd, -k);
+            if (value == 0)
+                continue;
+            expansion x = expand(value);
+            int significant = (int)x.digits.size() - 1, decimals = (int)x.digits.size() - 2 - x.exponent;
+            std::vector<std::string> formats = {"%." + std::to_string(decimals) + "f",
+                "%." + std::to_string(decimals - 1) + "f", "%." + std::to_string(significant - 1) + "e",
+                "%#." + std::to_string(significant) + "g", "%." + std::to_string(significant - 2) + "e"};
+            for (const std::string &format : formats) {
+                ASSERT_EQ(ours(format, value), cut(c_library(format, value)))
+                    << "format \"" << format << "\" with " << value;
+                ASSERT_EQ(ours(format, -value), cut(c_library(format, -value)))
+                    << "format \"" << format << "\" with " << -value;
+            }
+        }
+    }
+}
+
 // Closer to the 999-byte limit than the exact conversion's scratch room,
 // the careful writer takes over; either way the result is cut at the limit.
 TEST(FloatingThroughTheFormatter, CutAtTheLimit)
