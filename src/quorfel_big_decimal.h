@@ -79,8 +79,9 @@ inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
         b.limb[b.r - column] = (uint32_t)(sum % limb_base);
         carry = sum / limb_base;
     }
-    for (; carry != 0; ++column, carry /= limb_base)
-        b.limb[b.r - column] = (uint32_t)(carry % limb_base);
+    // The product of four limbs and `length` has at most length + 4.
+    if (carry != 0)
+        b.limb[b.r - column++] = (uint32_t)carry;
     // The columns past the product's top are zeros.
     b.a = b.r - column + 1;
     while (b.limb[b.a] == 0)

@@ -548,6 +548,38 @@ TEST(LongDigits, TiesOfLongTextsAsTheCLibrary)
     }
 }
 
+// Digits past those kept only say whether they are all zero: the limbs
+// kept for a count of decimals are those of the whole expansion up to that
+// count at least, and the sticky flag is set exactly when the expansion
+// has a digit that is not zero after them.  Where the digit after the
+// last kept is a 5, that flag alone tells a tie from a value above it,
+// which no double's text reaches often enough to test through the
+// formatter.
+TEST(LongDigits, DecimalsCutIntoTheStickyFlagAsTheWholeExpansion)
+{
+    using namespace quorfel::detail;
+    const uint64_t keeps[] = {0, 1, 8, 9, 10, 17, 18, 19, 20, 35, 36, 37, 100, 330, 767, 1073};
+    size_t turn = 0;
+    for (double value : long_digit_values()) {
+        uint64_t m = 0;
+        int e = 0;
+        if (!split(value, m, e) || e >= 0)
+            continue;
+        decimal_limbs whole, cut;
+        to_limbs(whole, m, e, 2000);
+        ASSERT_FALSE(whole.sticky) << value;
+        for (int i = 0; i < 4; ++i) {
+            uint64_t keep = keeps[turn++ % (sizeof keeps / sizeof *keeps)];
+            to_limbs(cut, m, e, keep);
+            ASSERT_EQ(cut.r, whole.r);
+            int kept = whole.r + 1 + (int)((keep + 8) / 9);
+            for (int limb = 0; limb < (cut.z > kept ? cut.z : kept); ++limb)
+                ASSERT_EQ(cut.at(limb), whole.at(limb)) << value << " limb " << limb << " keeping " << keep;
+            ASSERT_EQ(cut.sticky, whole.z > cut.z) << value << " keeping " << keep;
+        }
+    }
+}
+
 // Closer to the 999-byte limit than the exact conversion's scratch room,
 // the careful writer takes over; either way the result is cut at the limit.
 TEST(FloatingThroughTheFormatter, CutAtTheLimit)
