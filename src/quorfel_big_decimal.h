@@ -293,7 +293,15 @@ struct limb_digits
         if (high != limb_low + 8 || end > limb_low) {
             int64_t last = limb_low > end ? limb_low : end;
             unsigned count = (unsigned)(high - last + 1);
-            put_digits(b.limb[i] / (uint32_t)powers_of_ten[last - limb_low] % (uint32_t)powers_of_ten[count], count);
+            // Divided only where digits go on either side: the first limb
+            // of a text that starts with it has only zeros above its first
+            // digit, and a division waits several times a multiply.
+            uint32_t v = b.limb[i];
+            if (last > limb_low)
+                v /= (uint32_t)powers_of_ten[last - limb_low];
+            if (v >= powers_of_ten[count])
+                v %= (uint32_t)powers_of_ten[count];
+            put_digits(v, count);
             ++i;
             limb_low -= 9;
         }
