@@ -2,8 +2,8 @@
 // exact conversion (quorfel_float.h) declines, laid out as every source of
 // digits is (quorfel_float_layout.h): the value's decimal digits
 // worked out exactly in base-10^9 limbs on the stack (a whole number as one
-// product with a power of two, a fraction nine decimals at a time by
-// multiplying by 10^9), then rounded to nearest, ties to even.
+// product with a power of two, a fraction's decimals carried out of it by
+// multiplying it by a power of ten), then rounded to nearest, ties to even.
 #ifndef QUORFEL_BIG_DECIMAL_H
 #define QUORFEL_BIG_DECIMAL_H
 
