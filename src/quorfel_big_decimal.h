@@ -45,22 +45,13 @@ struct decimal_limbs
 // carry, and so stays within 64 bits.
 inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
 {
+    // m in two limbs, doubled s times in up to two steps: below 2^117, it
+    // has at most four.
     unsigned s = (unsigned)e % 64;
-    uint64_t high = s == 0 ? 0 : m >> (64 - s), low = m << s;
-    uint32_t x[4] = {0, 0, 0, 0};
-    // While the value needs more than 64 bits, its last limb comes off by a
-    // long division in 32-bit steps: a remainder below 10^9 and 32 more
-    // bits fit 64.
-    int n = 0;
-    for (; high != 0; ++n) {
-        uint64_t upper = high % limb_base << 32 | low >> 32;
-        high /= limb_base;
-        uint64_t lower = upper % limb_base << 32 | (uint32_t)low;
-        low = upper / limb_base << 32 | lower / limb_base;
-        x[n] = (uint32_t)(lower % limb_base);
-    }
-    for (; low != 0; ++n, low /= limb_base)
-        x[n] = (uint32_t)(low % limb_base);
+    uint32_t x[4] = {(uint32_t)(m % limb_base), (uint32_t)(m / limb_base), 0, 0};
+    int n = times_power_of_two(x, 2, s < 32 ? s : 32);
+    if (s > 32)
+        times_power_of_two(x, n, s - 32);
     const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 64];
     int length = powers_of_two.start[e / 64 + 1] - powers_of_two.start[e / 64];
     // Column c adds x[j] * power[c - j] for the four j, the power's limbs

@@ -15,14 +15,14 @@ constexpr uint32_t limb_base = 1000000000;
 // k from 0 to 15: with s below 64, 2^(64 * 15 + 63) is above every double.
 constexpr int binary_power_count = 16;
 
-// Multiplies the n limbs of x (the lowest first) by 2^32 in place and
-// returns their new count.  A limb below 2^30 shifted by 32 and a carry
-// below 2^34 stay below 2^63.
-constexpr int times_two_to_32(uint32_t *x, int n)
+// Multiplies the n limbs of x (the lowest first) by 2^shift, shift at
+// most 32, in place and returns their new count.  A limb below 2^30
+// shifted by 32 and a carry below 2^34 stay below 2^63.
+constexpr int times_power_of_two(uint32_t *x, int n, unsigned shift)
 {
     uint64_t carry = 0;
     for (int i = 0; i < n; ++i) {
-        uint64_t v = ((uint64_t)x[i] << 32) + carry;
+        uint64_t v = ((uint64_t)x[i] << shift) + carry;
         x[i] = (uint32_t)(v % limb_base);
         carry = v / limb_base;
     }
@@ -37,7 +37,7 @@ constexpr int binary_power_limbs()
     uint32_t x[40] = {1};
     int n = 1, total = n;
     for (int k = 1; k < binary_power_count; ++k) {
-        n = times_two_to_32(x, times_two_to_32(x, n));
+        n = times_power_of_two(x, times_power_of_two(x, n, 32), 32);
         total += n;
     }
     return total;
@@ -54,7 +54,7 @@ struct binary_powers
         int n = 1, at = 0;
         for (int k = 0; k < binary_power_count; ++k) {
             if (k > 0)
-                n = times_two_to_32(x, times_two_to_32(x, n));
+                n = times_power_of_two(x, times_power_of_two(x, n, 32), 32);
             start[k] = (uint16_t)at;
             for (int i = 0; i < n; ++i)
                 limb[at++] = x[i];
