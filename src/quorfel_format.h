@@ -81,9 +81,8 @@ QUORFEL_ALWAYS_INLINE size_t end_result(char *buf, char *o)
     return (size_t)(o - buf);
 }
 
-// Where a quick way begins: at a literal run, at the rest of one where a
-// lean way's copy stopped, or at the '%' of a directive, as a lean way may
-// hand on.
+// Where a quick way begins: at a literal run, at the rest of one past
+// its short count, or at the '%' of a directive, as a lean way may hand on.
 enum class start { run, rest, directive };
 
 template <start from>
@@ -94,7 +93,7 @@ size_t format_number_from(char (&buf)[output_size], const char *p, int32_t integ
 // or field that might not.  `beyond_32`: the argument carries
 // beyond_32_mark, and the usual integer conversions of it are shaped here
 // too.  `first`: what its reader tests first.  With a bare d alone, the
-// way is lean: a run, a bare %d and a run are taken, no loop of directives,
+// way is lean: a short run, a bare %d and a short run are taken, no loop,
 // and anything else is handed on, where it stands, to the quick way that
 // takes all; with no call, no loop and no floating layout on its path, the
 // commonest formats need no saved register and no frame.
@@ -103,23 +102,29 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
 {
     constexpr bool lean = first == reading::bare_d_only;
     char scratch[scratch_size];
-    // A run's first word always has room: at the start, and after a field,
-    // which leaves quick_slack bytes; a run ends where the next copy stores
-    // nothing.
-    static_assert(quick_slack >= run_word_size, "room for a run's first word after a field");
-    // The lean way's field is not measured: its run ends this far before
-    // the limit, so that a bare %d (a sign and ten digits at most) fits.
-    const char *const run_limit = buf + output_limit - (lean ? 11 + quick_slack : 0);
-    // The run from `p`; false to hand on where its copy stopped.
-    auto take_run = [&]() QUORFEL_INLINE_LAMBDA -> bool { return copy_run(o, p, run_limit); };
-    // The rest of a run that a lean way's copy left, from `p`; false to
+    // A short run's bytes always fit: at the start, after a field, which
+    // leaves quick_slack bytes, and after a long run, which ends where the
+    // next copy stores nothing.
+    static_assert(quick_slack >= short_run, "room for a short run after a field");
+    // The rest of a run that the short count left, from `p`; false to
     // hand on there.
-    auto take_rest = [&]() QUORFEL_INLINE_LAMBDA -> bool { return !lean && take_run(); };
+    auto take_rest = [&]() QUORFEL_INLINE_LAMBDA -> bool {
+        if constexpr (lean)
+            return false;
+        return copy_rest(o, p, buf + output_limit);
+    };
+    // The run from `p`; false to hand on at its rest.
+    auto take_run = [&]() QUORFEL_INLINE_LAMBDA -> bool {
+        return QUORFEL_RARELY(!copy_short(o, p)) ? take_rest() : true;
+    };
     // The directive whose '%' is at `p`; false to hand on there.
     auto take_field = [&]() QUORFEL_INLINE_LAMBDA -> bool {
         const char *next = read_directive<first>(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
             size_t room = (size_t)(buf + output_limit - o);
             field f;
+            // The lean way's one field, a bare %d (a sign and ten digits at
+            // most) after a short run at most, surely fits.
+            static_assert(short_run + 11 + quick_slack <= output_limit, "room for the lean way's field");
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) ||
                                (!lean && f.total() + quick_slack > room)))
                 return nullptr;
