@@ -28,14 +28,16 @@ namespace detail {
 QUORFEL_ALWAYS_INLINE bool ends_run(unsigned char c) { return c == '%' || c == '\0'; }
 
 // Where the run from `p` ends: its first '%' or its terminating zero, in
-// one search.  strchrnul is glibc's; strcspn with one byte is the same
-// search in standard C, a little dearer.
+// one search where the C library has one (glibc's strchrnul); elsewhere
+// the module may take only strchr and strlen from it, which search the
+// last run of a format twice.
 inline const char *run_end(const char *p)
 {
 #if defined(__GLIBC__) && defined(_GNU_SOURCE)
     return strchrnul(p, '%');
 #else
-    return p + strcspn(p, "%");
+    const char *percent = strchr(p, '%');
+    return percent ? percent : p + strlen(p);
 #endif
 }
 
