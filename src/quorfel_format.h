@@ -111,10 +111,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
     auto take_rest = [&]() QUORFEL_INLINE_LAMBDA -> bool {
         if constexpr (lean)
             return false;
-        run_copy r = copy_rest(o, p, buf + output_limit);
-        o = r.to;
-        p = r.p;
-        return ends_run((unsigned char)*p);
+        return copy_rest(o, p, buf + output_limit);
     };
     // The run from `p`; false to hand on at its rest.
     auto take_run = [&]() QUORFEL_INLINE_LAMBDA -> bool {

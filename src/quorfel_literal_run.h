@@ -93,25 +93,20 @@ QUORFEL_ALWAYS_INLINE bool copy_short(char *&to, const char *&p)
     return ends_run((unsigned char)*p);
 }
 
-// Where a copy of a run stopped: the next byte of the result and of the
-// format.  Two pointers, so that they come back in registers.
-struct run_copy {
-    char *to;
-    const char *p;
-};
-
-// Copies the run from `p` to its end to `to` and returns where both stop,
-// unless its bytes would pass `to_end`: then where they are.  Out of line,
-// so that the quick way's loop, which most formats leave after its short
-// runs, keeps none of the copy's registers: inlined, it cost the named
-// cases 5 to 16 instructions each (GCC 12), runs or not.
-QUORFEL_NOINLINE run_copy copy_rest(char *to, const char *p, const char *to_end)
+// Copies the run from `p` to its end to `to`, and moves both past it,
+// unless its bytes would pass `to_end`: then false, and neither moves.
+// Inlined: out of line, the corpus's texts cost 0.17 more of the fastest
+// peer at the median (GCC 12), though the quick loop then keeps fewer
+// registers and the named cases gain 3 to 16 instructions each.
+QUORFEL_ALWAYS_INLINE bool copy_rest(char *&to, const char *&p, const char *to_end)
 {
     size_t n = (size_t)(run_end(p) - p);
     if (QUORFEL_RARELY(n > (size_t)(to_end - to)))
-        return {to, p};
+        return false;
     copy_bytes(to, p, n);
-    return {to + n, p + n};
+    to += n;
+    p += n;
+    return true;
 }
 
 } // namespace detail
