@@ -120,9 +120,14 @@ inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
     uint64_t low = fraction << shift, high = shift != 0 ? fraction >> (64 - shift) : 0;
     for (int i = 0; i < 128 / word_bits; ++i)
         word[i] = (fraction_word)(i * word_bits < 64 ? low >> (i * word_bits % 64) : high >> (i * word_bits % 64));
-    int bottom = 0;
+    // Words bottom .. top hold the fraction's bits; those above top, zeros
+    // that a small fraction's carries fill a step at a time, are not
+    // multiplied (%.1074f of a subnormal, 12771 to 11527 instructions).
+    int bottom = 0, top = 128 / word_bits - 1;
     while (word[bottom] == 0)
         ++bottom;
+    while (word[top] == 0)
+        --top;
     uint64_t limbs_kept = keep / 9 + 1;
     constexpr int most = limb_count - step_limbs; // where a step's limbs still fit
     int end = limbs_kept < (uint64_t)(most - b.r - 1) ? b.r + 1 + (int)limbs_kept : most;
@@ -133,10 +138,17 @@ inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
             break;
         }
         fraction_word carry = 0;
-        for (int i = bottom; i < words; ++i) {
+        for (int i = bottom; i <= top; ++i) {
             fraction_product product = (fraction_product)word[i] * step + carry;
             word[i] = (fraction_word)product;
             carry = (fraction_word)(product >> word_bits);
+        }
+        // What the top word carries out is the step's decimals once the
+        // fraction fills its words, before that the next word's bits.
+        if (top + 1 < words) {
+            word[top + 1] = carry;
+            top += carry != 0;
+            carry = 0;
         }
         for (int j = step_limbs - 1; j >= 0; --j, carry /= limb_base)
             b.limb[z + j] = (uint32_t)(carry % limb_base);
