@@ -39,38 +39,33 @@ struct decimal_limbs
     int exponent() const { return a < z ? 9 * (r - a) + (int)decimal_length(limb[a]) - 1 : 0; }
 };
 
-// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 64, in
-// up to four limbs, times 2^(e - s) from the table, column by column.  A
-// column adds at most four products of limbs, each below 10^18, and the
+// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 32, in
+// up to three limbs, times 2^(e - s) from the table, column by column.  A
+// column adds at most three products of limbs, each below 10^18, and the
 // carry, and so stays within 64 bits.
 inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
 {
-    // m in two limbs, doubled s times in up to two steps: below 2^117, it
-    // has at most four.
-    unsigned s = (unsigned)e % 64;
-    uint32_t x[4] = {(uint32_t)(m % limb_base), (uint32_t)(m / limb_base), 0, 0};
-    int n = times_power_of_two(x, 2, s < 32 ? s : 32);
-    if (s > 32)
-        times_power_of_two(x, n, s - 32);
-    const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 64];
-    int length = powers_of_two.start[e / 64 + 1] - powers_of_two.start[e / 64];
-    // Column c adds x[j] * power[c - j] for the four j, the power's limbs
+    // m in two limbs, doubled s times: below 2^85, it has at most three.
+    uint32_t x[3] = {(uint32_t)(m % limb_base), (uint32_t)(m / limb_base), 0};
+    times_power_of_two(x, 2, (unsigned)e % 32);
+    const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 32];
+    int length = powers_of_two.start[e / 32 + 1] - powers_of_two.start[e / 32];
+    // Column c adds x[j] * power[c - j] for the three j, the power's limbs
     // sliding past them, zeros beyond its ends.
     b.r = limb_count - 1;
     b.z = b.r + 1;
     uint64_t carry = 0;
-    uint32_t p0 = 0, p1 = 0, p2 = 0, p3 = 0;
+    uint32_t p0 = 0, p1 = 0, p2 = 0;
     int column = 0;
-    for (; column < length + 3; ++column) {
-        p3 = p2;
+    for (; column < length + 2; ++column) {
         p2 = p1;
         p1 = p0;
         p0 = column < length ? power[column] : 0;
-        uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2 + (uint64_t)x[3] * p3;
+        uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2;
         b.limb[b.r - column] = (uint32_t)(sum % limb_base);
         carry = sum / limb_base;
     }
-    // The product of four limbs and `length` has at most length + 4.
+    // The product of three limbs and `length` has at most length + 3.
     if (carry != 0)
         b.limb[b.r - column++] = (uint32_t)carry;
     // The columns past the product's top are zeros.

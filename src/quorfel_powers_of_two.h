@@ -1,5 +1,5 @@
-// The powers 2^(64k) of two in base-10^9 limbs, made when the module is
-// compiled: the whole part of a large double, m * 2^(64k + s), is then one
+// The powers 2^(32k) of two in base-10^9 limbs, made when the module is
+// compiled: the whole part of a large double, m * 2^(32k + s), is then one
 // product of such a power and m * 2^s, which costs a pass over its limbs
 // where doubling takes one pass for every 29 bits of the exponent.
 #ifndef QUORFEL_POWERS_OF_TWO_H
@@ -12,8 +12,8 @@ namespace detail {
 
 constexpr uint32_t limb_base = 1000000000;
 
-// k from 0 to 15: with s below 64, 2^(64 * 15 + 63) is above every double.
-constexpr int binary_power_count = 16;
+// k from 0 to 31: with s below 32, 2^(32 * 31 + 31) is above every double.
+constexpr int binary_power_count = 32;
 
 // Multiplies the n limbs of x (the lowest first) by 2^shift, shift at
 // most 32, in place and returns their new count.  A limb below 2^30
@@ -37,7 +37,7 @@ constexpr int binary_power_limbs()
     uint32_t x[40] = {1};
     int n = 1, total = n;
     for (int k = 1; k < binary_power_count; ++k) {
-        n = times_power_of_two(x, times_power_of_two(x, n, 32), 32);
+        n = times_power_of_two(x, n, 32);
         total += n;
     }
     return total;
@@ -45,8 +45,8 @@ constexpr int binary_power_limbs()
 
 struct binary_powers
 {
-    uint32_t limb[binary_power_limbs()]; // 2^(64k), the lowest limb first
-    uint16_t start[binary_power_count + 1]; // 2^(64k) is limbs start[k] .. start[k + 1] - 1
+    uint32_t limb[binary_power_limbs()]; // 2^(32k), the lowest limb first
+    uint16_t start[binary_power_count + 1]; // 2^(32k) is limbs start[k] .. start[k + 1] - 1
 
     constexpr binary_powers() : limb(), start()
     {
@@ -54,7 +54,7 @@ struct binary_powers
         int n = 1, at = 0;
         for (int k = 0; k < binary_power_count; ++k) {
             if (k > 0)
-                n = times_power_of_two(x, times_power_of_two(x, n, 32), 32);
+                n = times_power_of_two(x, n, 32);
             start[k] = (uint16_t)at;
             for (int i = 0; i < n; ++i)
                 limb[at++] = x[i];

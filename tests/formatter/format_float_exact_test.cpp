@@ -461,13 +461,14 @@ TEST(ExactDigits, AsTheCarefulConversion)
 }
 
 // The long digit strings, which only the careful conversion writes: whole
-// numbers of up to 309 digits, made as a product with a power 2^(64k), and
-// fractions of up to 1074 decimals, halved 18 bits at a time; each against
-// the C library's text cut at the result's limit.  The values sit at the
-// edges of those steps: every binary exponent with the smallest and the
-// largest significand (so each 2^(64k) edge, each 18-bit one and every
-// power of two), the ends of the range, the powers of ten and their
-// neighbours, and random bits.
+// numbers of up to 309 digits, made as a product with a power 2^(32k), and
+// fractions of up to 1074 decimals, carried out of words of 32 or 64 bits
+// 9 or 18 at a time; each against the C library's text cut at the
+// result's limit.  The values sit at the edges of those steps: every
+// binary exponent with the smallest and the largest significand and one
+// with its last bit set (so each 2^(32k) edge, each word's and every power
+// of two), the ends of the range, the powers of ten and their neighbours,
+// and random bits.
 std::vector<double> long_digit_values()
 {
     std::vector<double> v = {DBL_MAX, DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0), 3 * DBL_TRUE_MIN,
@@ -496,8 +497,8 @@ std::vector<double> long_digit_values()
 
 // The formats each value goes through in turn: %f and its longest
 // precisions, e and g with the precisions where the digits kept end near
-// an 18-digit step of the halving (the rest go into the sticky flag), and
-// all 1074 decimals.
+// a 9- or 18-digit step of the fraction (the rest go into the sticky
+// flag), and all 1074 decimals.
 const char *const long_digit_formats[] = {"%f", "%.1100f", "%.0f", "%#.0f", "%+.18f", "%.37f", "%.330f",
     "%.1074f", "%.16e", "%.18e", "%.36e", "%.100e", "%.767e", "%.1100e", "%.19g", "%.37g", "%#.400g", "%.1100g",
     "%-+1040.1000f", "%.1000E"};
