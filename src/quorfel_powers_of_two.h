@@ -12,8 +12,8 @@ namespace detail {
 
 constexpr uint32_t limb_base = 1000000000;
 
-// k from 0 to 31: with s below 32, 2^(32 * 31 + 31) is above every double.
-constexpr int binary_power_count = 32;
+// k from 0 to 30: a double is m * 2^e with e at most 971, and 971 / 32 is 30.
+constexpr int binary_power_count = 31;
 
 // Multiplies the n limbs of x (the lowest first) by 2^shift, shift at
 // most 32, in place and returns their new count.  A limb below 2^30
