@@ -93,7 +93,7 @@ constexpr int step_limbs = 1;
 constexpr fraction_word step = limb_base;
 #endif
 constexpr int word_bits = 8 * (int)sizeof(fraction_word);
-constexpr int fraction_word_count = (1074 + word_bits - 1) / word_bits + 2;
+constexpr int fraction_word_count = (1074 + word_bits - 1) / word_bits;
 
 // m * 2^-k (m odd and below 2^53, k > 0) exactly, except that decimals past
 // the first `keep` go into the sticky flag: they cannot change a digit
@@ -111,14 +111,16 @@ inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
     // word; shifted into place it takes up to 53 + 63 bits.
     int words = (k + word_bits - 1) / word_bits;
     unsigned shift = (unsigned)(word_bits * words - k);
-    fraction_word word[fraction_word_count] = {};
     uint64_t low = fraction << shift, high = shift != 0 ? fraction >> (64 - shift) : 0;
-    for (int i = 0; i < 128 / word_bits; ++i)
-        word[i] = (fraction_word)(i * word_bits < 64 ? low >> (i * word_bits % 64) : high >> (i * word_bits % 64));
+    fraction_word word[fraction_word_count];
+    for (int i = 0; i < words; ++i)
+        word[i] = (fraction_word)(i * word_bits < 64    ? low >> (i * word_bits % 64)
+                                  : i * word_bits < 128 ? high >> (i * word_bits % 64)
+                                                        : 0);
     // Words bottom .. top hold the fraction's bits; those above top, zeros
     // that a small fraction's carries fill a step at a time, are not
     // multiplied (%.1074f of a subnormal, 12771 to 11527 instructions).
-    int bottom = 0, top = 128 / word_bits - 1;
+    int bottom = 0, top = words - 1;
     while (word[bottom] == 0)
         ++bottom;
     while (word[top] == 0)
