@@ -170,60 +170,86 @@ enum class reading { number, text, bare_d_only };
 // read.  Each byte's class comes from one table, the flags gather as its
 // bits, and the record is made from the parts at the end, so that an
 // inlined `use` keeps them in registers.
+// Hands the record that `parts` makes with the letter `c` to `use`: the
+// usual letters go as constants, so that an inlined `use` is specialised to
+// each of them.
+template <class Parts, class Use>
+QUORFEL_ALWAYS_INLINE auto hand_over(char c, const char *next, Parts &&parts, Use &&use) -> decltype(use(directive(), next))
+{
+    switch (c) {
+    case 'd': case 'i': return use(parts('d'), next);
+    case 's': return use(parts('s'), next);
+    case 'x': return use(parts('x'), next);
+    case '%': return use(parts('%'), next);
+    default: return use(parts(c), next);
+    }
+}
+
 template <reading first = reading::number, class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
     if (first == reading::bare_d_only && *p != 'd')
         return decltype(use(directive(), p))();
+    // A letter at once (%d, %s, %%): a record with no other part, made
+    // as such, so that `use` is specialised to that too.
+    if (reads_as(*p) == 0) {
+        auto bare = [](char letter) QUORFEL_INLINE_LAMBDA {
+            directive d;
+            d.letter = letter;
+            return d;
+        };
+        return hand_over(*p, p + 1, bare, use);
+    }
     unsigned flags = 0, h_count = 0;
     bool has_precision = false;
     uint64_t width = 0, precision = 0;
+    const char *origin = p;
     unsigned c = reads_as(*p);
-    if (c != 0) {
-        const char *origin = p;
-        for (;;) {
-            for (; c & reads::flag; c = reads_as(*++p))
-                flags |= c;
-            // An asterisk would take an argument of its own; there is
-            // only one, so it counts as absent.
-            if (*p == '*')
-                p = skip_position(p + 1);
-            else
-                p = read_count(p, width);
-            // Digits alone and a '$' at the start are a position, which
-            // means nothing with one argument: what follows reads afresh.
-            if (QUORFEL_RARELY(*p == '$') && is_position(origin, p)) {
-                flags = 0;
-                width = 0;
-                c = reads_as(*++p);
-                continue;
-            }
-            break;
+    for (;;) {
+        for (; c & reads::flag; c = reads_as(*++p))
+            flags |= c;
+        // An asterisk would take an argument of its own; there is only
+        // one, so it counts as absent.
+        if (*p == '*')
+            p = skip_position(p + 1);
+        else
+            p = read_count(p, width);
+        // Digits alone and a '$' at the start are a position, which means
+        // nothing with one argument: what follows reads afresh.
+        if (QUORFEL_RARELY(*p == '$') && is_position(origin, p)) {
+            flags = 0;
+            width = 0;
+            c = reads_as(*++p);
+            continue;
         }
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                p = skip_position(p + 1);
-            } else {
-                has_precision = true;
-                p = read_count(p, precision);
-            }
-        }
-        for (; reads_as(*p) & reads::length; ++p)
-            h_count += *p == 'h' && h_count < 2;
+        break;
     }
-    directive d;
-    d.minus = flags & reads::minus;
-    d.plus = flags & reads::plus;
-    d.space = flags & reads::space;
-    d.hash = flags & reads::hash;
-    d.zero = flags & reads::zero;
-    d.has_precision = has_precision;
-    d.h_count = (uint8_t)h_count;
-    d.letter = held_letter(*p);
-    d.width = width;
-    d.precision = precision;
-    return use(d, p + 1);
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            p = skip_position(p + 1);
+        } else {
+            has_precision = true;
+            p = read_count(p, precision);
+        }
+    }
+    for (; reads_as(*p) & reads::length; ++p)
+        h_count += *p == 'h' && h_count < 2;
+    auto parts = [&](char letter) QUORFEL_INLINE_LAMBDA {
+        directive d;
+        d.minus = flags & reads::minus;
+        d.plus = flags & reads::plus;
+        d.space = flags & reads::space;
+        d.hash = flags & reads::hash;
+        d.zero = flags & reads::zero;
+        d.has_precision = has_precision;
+        d.h_count = (uint8_t)h_count;
+        d.letter = letter;
+        d.width = width;
+        d.precision = precision;
+        return d;
+    };
+    return hand_over(*p, p + 1, parts, use);
 }
 
 } // namespace detail
