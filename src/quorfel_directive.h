@@ -123,14 +123,25 @@ inline uint64_t saturated_count(const char *p, const char *end)
 }
 
 // Reads the digits at `p` into `n` (0 if there are none) and returns what
-// follows them.  Eighteen digits cannot reach field_cap, nor wrap, so the
-// loop adds without a test and only a longer count is read again.
+// follows them.  Most counts have one or two digits, read without a loop;
+// eighteen cannot reach field_cap, nor wrap, so the loop for longer ones
+// adds without a test and only a count of more is read again, saturating.
 QUORFEL_ALWAYS_INLINE const char *read_count(const char *p, uint64_t &n)
 {
+    unsigned first = (unsigned)(unsigned char)p[0] - '0';
+    if (first > 9) {
+        n = 0;
+        return p;
+    }
+    unsigned second = (unsigned)(unsigned char)p[1] - '0';
+    if (second > 9) {
+        n = first;
+        return p + 1;
+    }
     const char *start = p;
-    uint64_t v = 0;
-    for (unsigned d; (d = (unsigned)(unsigned char)*p - '0') <= 9; ++p)
-        v = v * 10 + d;
+    uint64_t v = first * 10 + second;
+    for (p += 2; is_digit(*p); ++p)
+        v = v * 10 + (unsigned)(*p - '0');
     static_assert(999999999999999999u < field_cap, "18 digits stay below the cap");
     if (QUORFEL_RARELY(p - start > 18))
         v = saturated_count(start, p);
@@ -210,7 +221,7 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
             flags |= c;
         // An asterisk would take an argument of its own; there is only
         // one, so it counts as absent.
-        if (*p == '*')
+        if (QUORFEL_RARELY(*p == '*'))
             p = skip_position(p + 1);
         else
             p = read_count(p, width);
@@ -224,17 +235,20 @@ QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(
         }
         break;
     }
-    if (*p == '.') {
-        ++p;
-        if (*p == '*') {
-            p = skip_position(p + 1);
-        } else {
-            has_precision = true;
-            p = read_count(p, precision);
+    // Most conversions end at their width: a letter's class is 0.
+    if (reads_as(*p) != 0) {
+        if (*p == '.') {
+            ++p;
+            if (QUORFEL_RARELY(*p == '*')) {
+                p = skip_position(p + 1);
+            } else {
+                has_precision = true;
+                p = read_count(p, precision);
+            }
         }
+        for (; reads_as(*p) & reads::length; ++p)
+            h_count += *p == 'h' && h_count < 2;
     }
-    for (; reads_as(*p) & reads::length; ++p)
-        h_count += *p == 'h' && h_count < 2;
     auto parts = [&](char letter) QUORFEL_INLINE_LAMBDA {
         directive d;
         d.minus = flags & reads::minus;
