@@ -26,30 +26,8 @@ enum class kind : uint8_t {
     real,      // e E f F g G a A
 };
 
-// How each byte reads inside a conversion, before its letter, in one byte:
-// a flag's bit with flag set (the grouping flag ' has no bit: the C locale
-// groups nothing), length, or other for the digits 1-9 and . * $; 0 for a
-// byte that ends the conversion as its letter.  '0' reads as a flag where
-// flags may stand and as a digit after them.
-namespace reads {
-constexpr uint8_t minus = 1, plus = 2, space = 4, hash = 8, zero = 16, flag = 32, length = 64, other = 128;
-}
-
-constexpr uint8_t describe_byte(unsigned char c)
-{
-    switch (c) {
-    case '-': return reads::flag | reads::minus;
-    case '+': return reads::flag | reads::plus;
-    case ' ': return reads::flag | reads::space;
-    case '#': return reads::flag | reads::hash;
-    case '0': return reads::flag | reads::zero;
-    case '\'': return reads::flag;
-    case 'h': case 'l': case 'j': case 'z': case 't': case 'L': case 'q': return reads::length;
-    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-    case '.': case '*': case '$': return reads::other;
-    default: return 0;
-    }
-}
+// What a character may be inside a conversion, before its letter.
+enum class part : uint8_t { none, flag, digit, mark /* . * $ */, length };
 
 struct letter_info
 {
@@ -57,37 +35,45 @@ struct letter_info
     uint8_t base;   // of the digits: 2, 8, 10 or 16
     bool is_signed; // d and i
     bool upper;     // the upper-case forms: X B E F G A
+    part inner;     // none: the character ends a conversion as its letter
     char exponent;  // of e E g G, the exponent's letter, in the case of the conversion
 };
 
 constexpr letter_info describe_letter(unsigned char c)
 {
     switch (c) {
-    case 'd': case 'i': return {kind::integer, 10, true, false, 0};
-    case 'u': return {kind::integer, 10, false, false, 0};
-    case 'o': return {kind::integer, 8, false, false, 0};
-    case 'x': case 'X': return {kind::integer, 16, false, c == 'X', 0};
-    case 'b': case 'B': return {kind::integer, 2, false, c == 'B', 0};
-    case 'c': return {kind::character, 0, false, false, 0};
-    case 's': return {kind::text, 0, false, false, 0};
+    case 'd': case 'i': return {kind::integer, 10, true, false, part::none, 0};
+    case 'u': return {kind::integer, 10, false, false, part::none, 0};
+    case 'o': return {kind::integer, 8, false, false, part::none, 0};
+    case 'x': case 'X': return {kind::integer, 16, false, c == 'X', part::none, 0};
+    case 'b': case 'B': return {kind::integer, 2, false, c == 'B', part::none, 0};
+    case 'c': return {kind::character, 0, false, false, part::none, 0};
+    case 's': return {kind::text, 0, false, false, part::none, 0};
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
-        return {kind::real, 10, false, c < 'a', c < 'a' ? 'E' : 'e'};
-    case 'a': case 'A': return {kind::real, 16, false, c == 'A', 0};
-    default: return {kind::kept, 0, false, false, 0};
+        return {kind::real, 10, false, c < 'a', part::none, c < 'a' ? 'E' : 'e'};
+    case 'a': case 'A': return {kind::real, 16, false, c == 'A', part::none, 0};
+    case '-': case '+': case ' ': case '#': case '\'':
+        return {kind::kept, 0, false, false, part::flag, 0};
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        return {kind::kept, 0, false, false, part::digit, 0};
+    case '.': case '*': case '$': return {kind::kept, 0, false, false, part::mark, 0};
+    case 'h': case 'l': case 'j': case 'z': case 't': case 'L': case 'q':
+        return {kind::kept, 0, false, false, part::length, 0};
+    default: return {kind::kept, 0, false, false, part::none, 0};
     }
 }
 
-// Both tables, one entry a byte: the reader's classes apart from the
-// letters' rows, so that reading a conversion touches one byte a character.
+// The table, and its column of parts again on its own, one byte a
+// character, for the reader's quick tests.
 struct letter_table
 {
     letter_info of[256];
-    uint8_t reads[256];
-    constexpr letter_table() : of(), reads()
+    part inner[256];
+    constexpr letter_table() : of(), inner()
     {
         for (unsigned c = 0; c < 256; ++c) {
             of[c] = describe_letter((unsigned char)c);
-            reads[c] = describe_byte((unsigned char)c);
+            inner[c] = of[c].inner;
         }
     }
 };
@@ -95,7 +81,7 @@ struct letter_table
 constexpr letter_table letters{};
 
 QUORFEL_ALWAYS_INLINE const letter_info &letter_of(char c) { return letters.of[(unsigned char)c]; }
-QUORFEL_ALWAYS_INLINE unsigned reads_as(char c) { return letters.reads[(unsigned char)c]; }
+QUORFEL_ALWAYS_INLINE part part_of(char c) { return letters.inner[(unsigned char)c]; }
 
 struct directive
 {
@@ -112,40 +98,23 @@ QUORFEL_ALWAYS_INLINE char held_letter(char c) { return c == 'i' ? 'd' : c; }
 
 QUORFEL_ALWAYS_INLINE bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The digits from `p` on read as field_cap at most.  Apart, as only a
-// count of more than 18 digits can reach the cap.
-inline uint64_t saturated_count(const char *p, const char *end)
+QUORFEL_ALWAYS_INLINE const char *parse_number(const char *p, uint64_t &n)
 {
-    uint64_t n = 0;
-    for (; p != end; ++p)
-        n = n < field_cap / 10 ? n * 10 + (unsigned)(*p - '0') : field_cap;
-    return n;
-}
-
-// Reads the digits at `p` into `n` (0 if there are none) and returns what
-// follows them.  Most counts have one or two digits, read without a loop;
-// eighteen cannot reach field_cap, nor wrap, so the loop for longer ones
-// adds without a test and only a count of more is read again, saturating.
-QUORFEL_ALWAYS_INLINE const char *read_count(const char *p, uint64_t &n)
-{
-    unsigned first = (unsigned)(unsigned char)p[0] - '0';
+    // Most widths and precisions have one or two digits.
+    unsigned first = (unsigned)(unsigned char)p[0] - '0', second;
     if (first > 9) {
         n = 0;
         return p;
     }
-    unsigned second = (unsigned)(unsigned char)p[1] - '0';
-    if (second > 9) {
+    if ((second = (unsigned)(unsigned char)p[1] - '0') > 9) {
         n = first;
         return p + 1;
     }
-    const char *start = p;
-    uint64_t v = first * 10 + second;
-    for (p += 2; is_digit(*p); ++p)
-        v = v * 10 + (unsigned)(*p - '0');
-    static_assert(999999999999999999u < field_cap, "18 digits stay below the cap");
-    if (QUORFEL_RARELY(p - start > 18))
-        v = saturated_count(start, p);
-    n = v;
+    n = first * 10 + second;
+    for (p += 2; is_digit(*p); ++p) {
+        unsigned d = (unsigned)(*p - '0');
+        n = n < field_cap / 10 ? n * 10 + d : field_cap;
+    }
     return p;
 }
 
@@ -158,112 +127,180 @@ inline const char *skip_position(const char *p)
     return q != p && *q == '$' ? q + 1 : p;
 }
 
-// Whether the bytes from `p` to `end` are digits, one at least: a position.
-inline bool is_position(const char *p, const char *end)
-{
-    if (p == end)
-        return false;
-    for (; p != end; ++p)
-        if (!is_digit(*p))
-            return false;
-    return true;
-}
-
-// Which reads a caller takes: any conversion, or a bare d alone, every other
-// conversion left unread, as the value-initialised result says, for a caller
-// that keeps to the commonest form and so carries none of the others.
-// number and text read alike.
-enum class reading { number, text, bare_d_only };
-
-// Reads the conversion that starts after a '%' at `p` and returns
-// use(record, where the format goes on).  The format may end inside the
-// conversion: the record's letter is then '\0' and nothing after it is
-// read.  Each byte's class comes from one table, the flags gather as its
-// bits, and the record is made from the parts at the end, so that an
-// inlined `use` keeps them in registers.
-// Hands the record that `parts` makes with the letter `c` to `use`: the
-// usual letters go as constants, so that an inlined `use` is specialised to
-// each of them.
-template <class Parts, class Use>
-QUORFEL_ALWAYS_INLINE auto hand_over(char c, const char *next, Parts &&parts, Use &&use) -> decltype(use(directive(), next))
+// Hands `d` with its letter `c` to `use`; the letters of most formats go as
+// constants, so that an inlined `use` is specialised to each of them.
+template <class Use>
+QUORFEL_ALWAYS_INLINE auto hand_over(directive &d, char c, const char *next, Use &&use)
+    -> decltype(use(d, next))
 {
     switch (c) {
-    case 'd': case 'i': return use(parts('d'), next);
-    case 's': return use(parts('s'), next);
-    case 'x': return use(parts('x'), next);
-    case '%': return use(parts('%'), next);
-    default: return use(parts(c), next);
+    case 'd': case 'i': d.letter = held_letter(c); return use(d, next);
+    case 'x': d.letter = 'x'; return use(d, next);
+    case 's': d.letter = 's'; return use(d, next);
+    default: d.letter = c; return use(d, next);
     }
 }
 
+// Reads the conversion that starts after a '%' at `p`, every part in
+// turn, and returns use(record, where the format goes on).  The format may
+// end inside the conversion: the record's letter is then '\0' and nothing
+// after it is read.  Its letter goes over as read, not as a constant: the
+// forms read here are rare, and each constant would add a copy of the
+// whole conversion to the caller, which is then laid out worse for every
+// format.
+template <class Use>
+QUORFEL_ALWAYS_INLINE auto read_directive_in_full(const char *p, Use &&use) -> decltype(use(directive(), p))
+{
+    directive d;
+    // Past the flags and the width: a precision alone (.*, or one that a
+    // length modifier follows) has neither to read.
+    bool past_width = *p == '.';
+    if (is_digit(*p)) {
+        // A position such as 1$ means nothing with one argument; other
+        // digits are the width, unless a zero flag leads them.
+        uint64_t n;
+        const char *q = parse_number(p, n);
+        if (*q == '$') {
+            p = q + 1;
+        } else if (*p != '0') {
+            d.width = n;
+            p = q;
+            past_width = true;
+        }
+    }
+    if (!past_width) {
+        for (;; ++p) {
+            switch (*p) {
+            case '-': d.minus = true; continue;
+            case '+': d.plus = true; continue;
+            case ' ': d.space = true; continue;
+            case '#': d.hash = true; continue;
+            case '0': d.zero = true; continue;
+            case '\'': continue; // grouping: the C locale groups nothing
+            default: break;
+            }
+            break;
+        }
+        // An asterisk would take an argument of its own; there is only
+        // one, so it counts as absent.
+        if (*p == '*')
+            p = skip_position(p + 1);
+        else
+            p = parse_number(p, d.width);
+    }
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            p = skip_position(p + 1);
+        } else {
+            d.has_precision = true;
+            p = parse_number(p, d.precision);
+        }
+    }
+    for (; part_of(*p) == part::length; ++p)
+        d.h_count += *p == 'h' && d.h_count < 2;
+    d.letter = held_letter(*p);
+    return use(d, p + 1);
+}
+
+// Which of the usual forms a reader tests first: a number's (d, then s),
+// a text's (s, then d), or a bare d alone, every other conversion left
+// unread, as the value-initialised result says, for a caller that keeps
+// to the commonest form and so carries none of the others.
+enum class reading { number, text, bare_d_only };
+
+// Reads the conversion that starts after a '%' at `p` as
+// read_directive_in_full does, and returns what it would.  The usual forms
+// are read first: the bare letters d, s and % (file.%d, %s.wav, 100%%),
+// each tested on its own and the likeliest first, where a switch would
+// test them in the order of their codes; any other bare letter; then, by
+// the first character, a zero-padded width ([#]0N, as in x-%03d or
+// %#010x), a precision alone (.N, as in %.2f), a left-justified width
+// (-N, as in %-12s, whose s is tested before the letters table) and a
+// width with a precision of %e (N.Me, as in %5.1e).  Each exit
+// hands over its own record, so that an inlined `use` is specialised to
+// what that exit knows.  The other bare letters and the precision's exit
+// hand over their letter as read, as the full reading does: they are
+// mostly floating ones, which a constant would gain little.  `first` says
+// which is likeliest (see `reading`).
 template <reading first = reading::number, class Use>
 QUORFEL_ALWAYS_INLINE auto read_directive(const char *p, Use &&use) -> decltype(use(directive(), p))
 {
-    if (first == reading::bare_d_only && *p != 'd')
-        return decltype(use(directive(), p))();
-    // A letter at once (%d, %s, %%): a record with no other part, made
-    // as such, so that `use` is specialised to that too.
-    if (reads_as(*p) == 0) {
-        auto bare = [](char letter) QUORFEL_INLINE_LAMBDA {
-            directive d;
-            d.letter = letter;
-            return d;
-        };
-        return hand_over(*p, p + 1, bare, use);
+    directive d;
+    if (first != reading::text && *p == 'd') {
+        d.letter = 'd';
+        return use(d, p + 1);
     }
-    unsigned flags = 0, h_count = 0;
-    bool has_precision = false;
-    uint64_t width = 0, precision = 0;
-    const char *origin = p;
-    unsigned c = reads_as(*p);
-    for (;;) {
-        for (; c & reads::flag; c = reads_as(*++p))
-            flags |= c;
-        // An asterisk would take an argument of its own; there is only
-        // one, so it counts as absent.
-        if (QUORFEL_RARELY(*p == '*'))
-            p = skip_position(p + 1);
-        else
-            p = read_count(p, width);
-        // Digits alone and a '$' at the start are a position, which means
-        // nothing with one argument: what follows reads afresh.
-        if (QUORFEL_RARELY(*p == '$') && is_position(origin, p)) {
-            flags = 0;
-            width = 0;
-            c = reads_as(*++p);
-            continue;
+    if (first == reading::bare_d_only)
+        return decltype(use(d, p))();
+    if (*p == 's') {
+        d.letter = 's';
+        return use(d, p + 1);
+    }
+    if (first == reading::text && *p == 'd') {
+        d.letter = 'd';
+        return use(d, p + 1);
+    }
+    if (*p == '%') {
+        d.letter = '%';
+        return use(d, p + 1);
+    }
+    if (part_of(*p) == part::none) {
+        d.letter = held_letter(*p);
+        return use(d, p + 1);
+    }
+    switch (*p) {
+    case '#': case '0': {
+        const char *q = p;
+        d.hash = *q == '#';
+        q += d.hash;
+        if (*q != '0')
+            break;
+        d.zero = true;
+        q = parse_number(q + 1, d.width);
+        if (part_of(*q) == part::none)
+            return hand_over(d, *q, q + 1, use);
+        break;
+    }
+    case '.': {
+        d.has_precision = true;
+        const char *q = parse_number(p + 1, d.precision);
+        if (part_of(*q) == part::none) {
+            d.letter = held_letter(*q);
+            return use(d, q + 1);
         }
         break;
     }
-    // Most conversions end at their width: a letter's class is 0.
-    if (reads_as(*p) != 0) {
-        if (*p == '.') {
-            ++p;
-            if (QUORFEL_RARELY(*p == '*')) {
-                p = skip_position(p + 1);
-            } else {
-                has_precision = true;
-                p = read_count(p, precision);
+    case '-': {
+        if (p[1] < '1' || p[1] > '9')
+            break;
+        d.minus = true;
+        const char *q = parse_number(p + 1, d.width);
+        if (*q == 's') {
+            d.letter = 's';
+            return use(d, q + 1);
+        }
+        if (part_of(*q) == part::none)
+            return hand_over(d, *q, q + 1, use);
+        break;
+    }
+    }
+    // A width and a precision of %e (%5.1e), after the switch: a case of
+    // its own there would make the switch a table, at a cost to the forms
+    // above.  Its letter goes as a constant, so that the copy of `use` it
+    // adds to the caller is of one conversion alone.
+    if (*p >= '1' && *p <= '9') {
+        const char *q = parse_number(p, d.width);
+        if (*q == '.') {
+            d.has_precision = true;
+            q = parse_number(q + 1, d.precision);
+            if (*q == 'e') {
+                d.letter = 'e';
+                return use(d, q + 1);
             }
         }
-        for (; reads_as(*p) & reads::length; ++p)
-            h_count += *p == 'h' && h_count < 2;
     }
-    auto parts = [&](char letter) QUORFEL_INLINE_LAMBDA {
-        directive d;
-        d.minus = flags & reads::minus;
-        d.plus = flags & reads::plus;
-        d.space = flags & reads::space;
-        d.hash = flags & reads::hash;
-        d.zero = flags & reads::zero;
-        d.has_precision = has_precision;
-        d.h_count = (uint8_t)h_count;
-        d.letter = letter;
-        d.width = width;
-        d.precision = precision;
-        return d;
-    };
-    return hand_over(*p, p + 1, parts, use);
+    return read_directive_in_full(p, use);
 }
 
 } // namespace detail
