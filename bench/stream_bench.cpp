@@ -6,10 +6,13 @@
 // are checked against snprintf's on every value of a stream before any
 // timing: a way that differs is timed but not compared.
 //
-//   quorfel-stream-bench [ROUNDS]
+//   quorfel-stream-bench [ROUNDS [PART [HOSTS]]]
 //                           prints one line per stream, host, way and round:
 //                           STREAM HOST WAY ROUND NS_PER_MESSAGE, after a line
-//                           per stream and way: exact STREAM WAY yes|no
+//                           per stream and way: exact STREAM WAY yes|no; with
+//                           PART, only the streams whose names contain it
+//                           ("" for all); HOSTS, a comma-separated list of the
+//                           hosts below, by default touch,intern
 //   quorfel-stream-bench count STREAM WAY HOST PASSES
 //                           runs PASSES passes of one stream in count_passes,
 //                           for callgrind (--toggle-collect=count_passes)
@@ -65,7 +68,8 @@ const format_case *box(const char *format, kind type)
     c->id = strdup(format);
     c->format = strdup(format);
     c->c_format = type == kind::wide ? "%lld" : c->format;
-    c->index = bench::case_count + (unsigned)stream_cases.size();
+    // After the named cases and the corpus, whose boxes the peers made first.
+    c->index = (unsigned)(bench::every_case().size() + stream_cases.size());
     c->type = type;
     c->hand = nullptr;
     bench::add_to_chars_box(*c);
@@ -246,10 +250,15 @@ bool exact(const bench::way &way, const stream &s)
     return true;
 }
 
-// The two hosts around a box: one interns every result, as an outlet's
+// The hosts around a box: one interns every result, as an outlet's
 // symbol is made; the other only reads its first and last byte.
-enum class host { touch, intern };
-const char *const host_names[] = {"touch", "intern"};
+// Two more take the interning apart: one only hashes the result's bytes,
+// up to its zero, as the symbol table does first; in the other each value
+// passed depends on the first and last byte of the result before it, so
+// that a message costs its latency, from the value to those bytes.
+enum class host { touch, intern, hash, chain };
+const char *const host_names[] = {"touch", "intern", "hash", "chain"};
+constexpr int host_count = 4;
 
 uintptr_t sink;
 
@@ -267,11 +276,20 @@ __attribute__((noinline)) double run(const bench::way &way, const stream &s)
     uintptr_t total = 0;
     double start = now_ns();
     for (size_t i = 0; i < s.values.size(); ++i) {
-        size_t n = way.fn(buf, *s.boxes[i], s.values[i]);
-        if (h == host::intern)
+        input in = s.values[i];
+        if (h == host::chain)
+            in.number += (double)(total == 1); // never 1, which the compiler cannot know
+        size_t n = way.fn(buf, *s.boxes[i], in);
+        if (h == host::intern) {
             total += (uintptr_t)gensym(buf);
-        else
+        } else if (h == host::hash) {
+            uint64_t x = 14695981039346656037ull; // FNV-1a, as the stand-in host's table
+            for (const char *p = buf; *p; ++p)
+                x = (x ^ (unsigned char)*p) * 1099511628211ull;
+            total += (uintptr_t)x;
+        } else {
             total += n + (unsigned char)buf[0] + (unsigned char)buf[n - (n != 0)];
+        }
     }
     double took = now_ns() - start;
     sink += total;
@@ -304,6 +322,14 @@ int main(int argc, char **argv)
         return 2;
     }
     int rounds = argc > 1 ? atoi(argv[1]) : 9;
+    bool hosts[host_count] = {true, true, false, false};
+    if (argc > 3)
+        for (int h = 0; h < host_count; ++h)
+            hosts[h] = strstr(("," + std::string(argv[3]) + ",").c_str(), ("," + std::string(host_names[h]) + ",").c_str());
+    if (argc > 2)
+        streams.erase(std::remove_if(streams.begin(), streams.end(),
+                                     [&](const stream &s) { return s.name.find(argv[2]) == std::string::npos; }),
+                      streams.end());
     for (const stream &s : streams)
         for (const bench::way *w : timed)
             printf("exact\t%s\t%s\t%s\n", s.name.c_str(), w->name, exact(*w, s) ? "yes" : "no");
@@ -321,11 +347,16 @@ int main(int argc, char **argv)
         order[i] = i;
     for (int round = 0; round < rounds; ++round) {
         for (const stream &s : streams) {
-            for (int h = 0; h < 2; ++h) {
+            for (int h = 0; h < host_count; ++h) {
+                if (!hosts[h])
+                    continue;
                 std::shuffle(order, order + timed_count, order_rng);
                 for (size_t k : order) {
                     const bench::way &w = *timed[k];
-                    double ns = h == 0 ? run<host::touch>(w, s) : run<host::intern>(w, s);
+                    double ns = h == 0 ? run<host::touch>(w, s)
+                        : h == 1       ? run<host::intern>(w, s)
+                        : h == 2       ? run<host::hash>(w, s)
+                                       : run<host::chain>(w, s);
                     printf("time\t%s\t%s\t%s\t%d\t%.2f\n", s.name.c_str(), host_names[h], w.name, round, ns);
                 }
             }

@@ -62,6 +62,11 @@ def figures(build, s, exact, times, host, misses, double):
     return f"{min(ours):.1f} | {best} {best_min:.1f} | {ratio:.2f} | {ratio_median:.2f} | {vs_snprintf:.2f}"
 
 
+# The peers left out of a stream because their bytes differ, by build and
+# peer: a peer missing from every stream points at the benchmark.
+left_out = defaultdict(list)
+
+
 def table(build, order, exact, times, misses, double):
     rows = ["| stream | ours | fastest exact peer | ours / peer | (medians) | ours / snprintf "
             "| ours, interned | fastest exact peer | ours / peer | (medians) | ours / snprintf |",
@@ -71,6 +76,9 @@ def table(build, order, exact, times, misses, double):
             continue
         if not exact.get((s, "ours"), False):
             misses["ours inexact"].append(f"{build}: {s}")
+        for p in PEERS:
+            if not exact.get((s, p), False):
+                left_out[(build, p)].append(s)
         cells = [figures(build, s, exact, times, host, misses, double) for host in HOSTS]
         rows.append(f"| `{s}` | " + " | ".join(cells) + " |")
     return rows
@@ -151,7 +159,9 @@ def main():
     for t in targets:
         got = misses.get(t, [])
         lines.append(f"- {t}: " + ("none" if not got else f"{len(got)}: " + "; ".join(got)))
-    lines.append("")
+    lines += ["", "Peers left out where their bytes differ from snprintf's: " + ("none." if not left_out else "; ".join(
+        f"{build}, {p}: {len(streams)} streams (" + ", ".join(f"`{x}`" for x in streams[:4])
+        + (", ..." if len(streams) > 4 else "") + ")" for (build, p), streams in left_out.items()) + "."), ""]
     with open(out, "w") as f:
         f.write("\n".join(lines))
 

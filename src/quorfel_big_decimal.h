@@ -1,8 +1,9 @@
 // The e, f and g texts of any finite double at any precision, for what the
 // exact conversion (quorfel_float.h) declines, laid out as every source of
 // digits is (quorfel_float_layout.h): the value's decimal digits
-// worked out exactly in base-10^9 limbs on the stack, shifted a few bits at
-// a time as musl's printf does it, then rounded to nearest, ties to even.
+// worked out exactly in base-10^9 limbs on the stack (a whole number as one
+// product with a power of two, a fraction's decimals carried out of it by
+// multiplying it by a power of ten), then rounded to nearest, ties to even.
 #ifndef QUORFEL_BIG_DECIMAL_H
 #define QUORFEL_BIG_DECIMAL_H
 
@@ -13,11 +14,12 @@
 #include "quorfel_digits.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
+#include "quorfel_inline.h"
+#include "quorfel_powers_of_two.h"
 
 namespace quorfel {
 namespace detail {
 
-constexpr uint32_t limb_base = 1000000000;
 // The largest double has 309 integer digits (35 limbs) and the smallest
 // 1074 decimals (120 limbs); the significand starts as two limbs.
 constexpr int limb_count = 128;
@@ -37,61 +39,153 @@ struct decimal_limbs
     int exponent() const { return a < z ? 9 * (r - a) + (int)decimal_length(limb[a]) - 1 : 0; }
 };
 
-// m * 2^e exactly, except that decimals past the first `keep` go into the
-// sticky flag: they cannot change a digit before them.
+// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 32, in
+// up to three limbs, times 2^(e - s) from the table, column by column.  A
+// column adds at most three products of limbs, each below 10^18, and the
+// carry, and so stays within 64 bits.
+inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
+{
+    // m in two limbs, doubled s times: below 2^85, it has at most three.
+    uint32_t x[3] = {(uint32_t)(m % limb_base), (uint32_t)(m / limb_base), 0};
+    times_power_of_two(x, 2, (unsigned)e % 32);
+    const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 32];
+    int length = powers_of_two.start[e / 32 + 1] - powers_of_two.start[e / 32];
+    // Column c adds x[j] * power[c - j] for the three j, the power's limbs
+    // sliding past them, zeros beyond its ends.
+    b.r = limb_count - 1;
+    b.z = b.r + 1;
+    uint64_t carry = 0;
+    uint32_t p0 = 0, p1 = 0, p2 = 0;
+    int column = 0;
+    for (; column < length + 2; ++column) {
+        p2 = p1;
+        p1 = p0;
+        p0 = column < length ? power[column] : 0;
+        uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2;
+        b.limb[b.r - column] = (uint32_t)(sum % limb_base);
+        carry = sum / limb_base;
+    }
+    // The product of three limbs and `length` has at most length + 3.
+    if (carry != 0)
+        b.limb[b.r - column++] = (uint32_t)carry;
+    // The columns past the product's top are zeros.
+    b.a = b.r - column + 1;
+    while (b.limb[b.a] == 0)
+        ++b.a;
+    while (b.z > b.a && b.limb[b.z - 1] == 0)
+        --b.z;
+}
+
+// A fraction of up to 1074 bits as a binary number in words, each step
+// multiplying it by a power of ten that a word holds: 10^18 in 64-bit
+// words where the machine has a 64-bit product's high half (a quarter of
+// the 32-bit steps: 1e-30 %.1100f from 2471 to 2134 instructions a
+// message), else 10^9 in 32-bit words.
+#if defined(__SIZEOF_INT128__)
+using fraction_word = uint64_t;
+__extension__ typedef unsigned __int128 fraction_product;
+constexpr int step_limbs = 2;
+constexpr fraction_word step = (fraction_word)limb_base * limb_base;
+#else
+using fraction_word = uint32_t;
+using fraction_product = uint64_t;
+constexpr int step_limbs = 1;
+constexpr fraction_word step = limb_base;
+#endif
+constexpr int word_bits = 8 * (int)sizeof(fraction_word);
+constexpr int fraction_word_count = (1074 + word_bits - 1) / word_bits;
+
+// m * 2^-k (m odd and below 2^53, k > 0) exactly, except that decimals past
+// the first `keep` go into the sticky flag: they cannot change a digit
+// before them.  The whole part is m >> k; the fraction, a binary number of
+// k bits, times a power of ten carries its next decimals out of its top,
+// and the zeros that the power's factor of two puts at its bottom fall off
+// as whole words, so that each step costs the words still holding bits.
+inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
+{
+    uint64_t whole = k < 64 ? m >> k : 0, fraction = k < 64 ? m & (((uint64_t)1 << k) - 1) : m;
+    b.r = 1;
+    b.limb[0] = (uint32_t)(whole / limb_base);
+    b.limb[1] = (uint32_t)(whole % limb_base);
+    // The fraction times 2^(word_bits * words), the point above the top
+    // word; shifted into place it takes up to 53 + 63 bits.
+    int words = (k + word_bits - 1) / word_bits;
+    unsigned shift = (unsigned)(word_bits * words - k);
+    uint64_t low = fraction << shift, high = shift != 0 ? fraction >> (64 - shift) : 0;
+    fraction_word word[fraction_word_count];
+    for (int i = 0; i < words; ++i)
+        word[i] = (fraction_word)(i * word_bits < 64    ? low >> (i * word_bits % 64)
+                                  : i * word_bits < 128 ? high >> (i * word_bits % 64)
+                                                        : 0);
+    // Words bottom .. top hold the fraction's bits; those above top, zeros
+    // that a small fraction's carries fill a step at a time, are not
+    // multiplied (%.1074f of a subnormal, 12771 to 11527 instructions).
+    int bottom = 0, top = words - 1;
+    while (word[bottom] == 0)
+        ++bottom;
+    while (word[top] == 0)
+        --top;
+    uint64_t limbs_kept = keep / 9 + 1;
+    constexpr int most = limb_count - step_limbs; // where a step's limbs still fit
+    int end = limbs_kept < (uint64_t)(most - b.r - 1) ? b.r + 1 + (int)limbs_kept : most;
+    int z = b.r + 1;
+    for (; bottom < words; z += step_limbs) {
+        if (z >= end) {
+            b.sticky = true;
+            break;
+        }
+        fraction_word carry = 0;
+        for (int i = bottom; i <= top; ++i) {
+            fraction_product product = (fraction_product)word[i] * step + carry;
+            word[i] = (fraction_word)product;
+            carry = (fraction_word)(product >> word_bits);
+        }
+        // What the top word carries out is the step's decimals once the
+        // fraction fills its words, before that the next word's bits.
+        if (top + 1 < words) {
+            word[top + 1] = carry;
+            top += carry != 0;
+            carry = 0;
+        }
+        for (int j = step_limbs - 1; j >= 0; --j, carry /= limb_base)
+            b.limb[z + j] = (uint32_t)(carry % limb_base);
+        // The step's factor of two, fewer bits than a word, empties at most
+        // one word.
+        if (word[bottom] == 0)
+            ++bottom;
+    }
+    b.z = z;
+    b.a = 0;
+    while (b.a < b.z && b.limb[b.a] == 0)
+        ++b.a;
+    while (b.z > b.a && b.limb[b.z - 1] == 0)
+        --b.z;
+}
+
+// m * 2^e exactly (m below 2^53, as a double's significand), except that
+// decimals past the first `keep` go into the sticky flag.
 inline void to_limbs(decimal_limbs &b, uint64_t m, int e, uint64_t keep)
 {
+    b.sticky = false;
+    if (m == 0) {
+        b.r = 1;
+        b.limb[1] = 0;
+        b.a = b.r;
+        b.z = b.r + 1;
+        return;
+    }
     // The zero bits that end m are halvings not to be done: a float, which
     // the single-precision host passes, has 29 of them.
-    if (m != 0 && e < 0) {
+    if (e < 0) {
         unsigned zeros = trailing_zero_bits(m);
         zeros = zeros < (unsigned)-e ? zeros : (unsigned)-e;
         m >>= zeros;
         e += (int)zeros;
     }
-    b.sticky = false;
-    b.r = e >= 0 ? limb_count - 1 : 1;
-    b.limb[b.r] = (uint32_t)(m % limb_base);
-    b.limb[b.r - 1] = (uint32_t)(m / limb_base);
-    b.a = b.limb[b.r - 1] != 0 ? b.r - 1 : b.r;
-    b.z = b.r + 1;
-    if (m == 0)
-        return;
-    // Doubling a limb 29 times stays below 2^59, and so within 64 bits.
-    for (; e > 0; e -= e < 29 ? e : 29) {
-        unsigned shift = e < 29 ? (unsigned)e : 29;
-        uint32_t carry = 0;
-        for (int i = b.z - 1; i >= b.a; --i) {
-            uint64_t x = ((uint64_t)b.limb[i] << shift) + carry;
-            b.limb[i] = (uint32_t)(x % limb_base);
-            carry = (uint32_t)(x / limb_base);
-        }
-        if (carry != 0)
-            b.limb[--b.a] = carry;
-        while (b.z > b.a && b.limb[b.z - 1] == 0)
-            --b.z;
-    }
-    // Halving 9 times at once: what a limb sheds, times 10^9 / 2^9, goes
-    // into the next one.
-    uint64_t limbs_kept = keep / 9 + 2;
-    int end = limbs_kept < (uint64_t)(limb_count - b.r - 1) ? b.r + 1 + (int)limbs_kept : limb_count;
-    for (; e < 0; e += -e < 9 ? -e : 9) {
-        unsigned shift = -e < 9 ? (unsigned)-e : 9;
-        uint32_t carry = 0, mask = (1u << shift) - 1;
-        for (int i = b.a; i < b.z; ++i) {
-            uint32_t shed = b.limb[i] & mask;
-            b.limb[i] = (b.limb[i] >> shift) + carry;
-            carry = (limb_base >> shift) * shed;
-        }
-        if (b.a < b.z && b.limb[b.a] == 0)
-            ++b.a;
-        if (carry != 0) {
-            if (b.z < end)
-                b.limb[b.z++] = carry;
-            else
-                b.sticky = true;
-        }
-    }
+    if (e >= 0)
+        whole_limbs(b, m, e);
+    else
+        fraction_limbs(b, m, -e, keep);
 }
 
 // floor(n / 9) for any sign.
@@ -164,6 +258,20 @@ struct limb_digits
         return position;
     }
 
+    // The n digits of v, written in place where the room holds them and
+    // the bytes the word stores pass.
+    QUORFEL_ALWAYS_INLINE void put_digits(uint32_t v, unsigned n) const
+    {
+        if (char *at = t.place(n + 7)) {
+            store_decimal(at, v, n);
+            t.placed(n);
+        } else {
+            char digits[16];
+            store_decimal(digits, v, n);
+            t.put(digits, n);
+        }
+    }
+
     // The digits at positions high down to low, zeros outside the limbs.
     void put_run(int64_t high, int64_t low) const
     {
@@ -178,16 +286,38 @@ struct limb_digits
             t.fill('0', (uint64_t)(high - top));
             high = top;
         }
-        char nine[16];
         int i = b.r - (int)floor_ninth(high);
         int64_t limb_low = 9 * (int64_t)(b.r - i), end = low > bottom ? low : bottom;
-        for (int64_t position = high; position >= end; ++i, limb_low -= 9) {
+        // The first limb when the run starts or ends inside it, then the
+        // whole limbs nine digits at a time, then a last one cut short.
+        if (high != limb_low + 8 || end > limb_low) {
             int64_t last = limb_low > end ? limb_low : end;
-            store_decimal(nine, b.limb[i], 9);
-            // nine[k] holds position limb_low + 8 - k.
-            t.put(nine + (limb_low + 8 - position), (size_t)(position - last + 1));
-            position = last - 1;
+            unsigned count = (unsigned)(high - last + 1);
+            // Divided only where digits go on either side: the first limb
+            // of a text that starts with it has only zeros above its first
+            // digit, and a division waits several times a multiply.
+            uint32_t v = b.limb[i];
+            if (last > limb_low)
+                v /= (uint32_t)powers_of_ten[last - limb_low];
+            if (v >= powers_of_ten[count])
+                v %= (uint32_t)powers_of_ten[count];
+            put_digits(v, count);
+            ++i;
+            limb_low -= 9;
         }
+        int whole = limb_low >= end ? (int)((limb_low - end) / 9) + 1 : 0;
+        if (char *at = t.place(9 * (size_t)whole + 7)) {
+            for (int k = 0; k < whole; ++k)
+                store_decimal(at + 9 * k, b.limb[i + k], 9);
+            t.placed(9 * (size_t)whole);
+        } else {
+            for (int k = 0; k < whole; ++k)
+                put_digits(b.limb[i + k], 9);
+        }
+        i += whole;
+        limb_low -= 9 * (int64_t)whole;
+        if (limb_low + 8 >= end)
+            put_digits(b.limb[i] / (uint32_t)powers_of_ten[end - limb_low], (unsigned)(limb_low + 8 - end + 1));
         if (end > low)
             t.fill('0', (uint64_t)(end - low));
     }

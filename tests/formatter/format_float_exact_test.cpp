@@ -460,6 +460,127 @@ TEST(ExactDigits, AsTheCarefulConversion)
     }
 }
 
+// The long digit strings, which only the careful conversion writes: whole
+// numbers of up to 309 digits, made as a product with a power 2^(32k), and
+// fractions of up to 1074 decimals, carried out of words of 32 or 64 bits
+// 9 or 18 at a time; each against the C library's text cut at the
+// result's limit.  The values sit at the edges of those steps: every
+// binary exponent with the smallest and the largest significand and one
+// with its last bit set (so each 2^(32k) edge, each word's and every power
+// of two), the ends of the range, the powers of ten and their neighbours,
+// and random bits.
+std::vector<double> long_digit_values()
+{
+    std::vector<double> v = {DBL_MAX, DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0), 3 * DBL_TRUE_MIN,
+        0x1.fffffffffffffp+127, 0x1p+128, 0x1.0000000000001p+128};
+    for (int e = -1074; e <= 971; ++e) {
+        v.push_back(std::ldexp(1.0, e + 52));
+        v.push_back(std::ldexp(9007199254740991.0, e));
+        v.push_back(std::ldexp(4503599627370497.0, e)); // the last bit set: the most halvings
+    }
+    for (int k = -323; k <= 308; ++k) {
+        double p = std::pow(10.0, k);
+        v.push_back(p);
+        v.push_back(std::nextafter(p, 0.0));
+        v.push_back(std::nextafter(p, INFINITY));
+    }
+    std::mt19937_64 rng(20270105);
+    for (int i = 0; i < 1500; ++i) {
+        uint64_t bits = rng() & ~((uint64_t)1 << 63);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            v.push_back(d);
+    }
+    return v;
+}
+
+// The formats each value goes through in turn: %f and its longest
+// precisions, e and g with the precisions where the digits kept end near
+// a 9- or 18-digit step of the fraction (the rest go into the sticky
+// flag), and all 1074 decimals.
+const char *const long_digit_formats[] = {"%f", "%.1100f", "%.0f", "%#.0f", "%+.18f", "%.37f", "%.330f",
+    "%.1074f", "%.16e", "%.18e", "%.36e", "%.100e", "%.767e", "%.1100e", "%.19g", "%.37g", "%#.400g", "%.1100g",
+    "%-+1040.1000f", "%.1000E"};
+
+std::string cut(const std::string &text) { return text.substr(0, quorfel::output_limit); }
+
+TEST(LongDigits, AtTheEdgesOfEachStepAsTheCLibrary)
+{
+    constexpr size_t format_count = sizeof long_digit_formats / sizeof *long_digit_formats;
+    size_t turn = 0;
+    for (double value : long_digit_values()) {
+        for (double signed_value : {value, -value}) {
+            // Three formats a value, in turn, so that every format meets
+            // every kind of value.
+            for (int i = 0; i < 3; ++i) {
+                std::string format = long_digit_formats[turn++ % format_count];
+                ASSERT_EQ(ours(format, signed_value), cut(c_library(format, signed_value)))
+                    << "format \"" << format << "\" with " << signed_value;
+            }
+        }
+    }
+}
+
+// Exact ties of long texts: a value whose expansion ends in a 5 rounds to
+// even at the digit before it, one digit after the last that the exact
+// conversion takes; and where the digit after the last kept is a 5 with
+// something beyond it, up.
+TEST(LongDigits, TiesOfLongTextsAsTheCLibrary)
+{
+    std::mt19937_64 rng(20270106);
+    for (int k = 20; k <= 1074; k += 1 + (int)(rng() % 7)) {
+        for (uint64_t odd : {(uint64_t)1, (uint64_t)3, (rng() >> 11) | 1}) {
+            double value = std::ldexp((double)odd, -k);
+            if (value == 0)
+                continue;
+            expansion x = expand(value);
+            int significant = (int)x.digits.size() - 1, decimals = (int)x.digits.size() - 2 - x.exponent;
+            std::vector<std::string> formats = {"%." + std::to_string(decimals) + "f",
+                "%." + std::to_string(decimals - 1) + "f", "%." + std::to_string(significant - 1) + "e",
+                "%#." + std::to_string(significant) + "g", "%." + std::to_string(significant - 2) + "e"};
+            for (const std::string &format : formats) {
+                ASSERT_EQ(ours(format, value), cut(c_library(format, value)))
+                    << "format \"" << format << "\" with " << value;
+                ASSERT_EQ(ours(format, -value), cut(c_library(format, -value)))
+                    << "format \"" << format << "\" with " << -value;
+            }
+        }
+    }
+}
+
+// Digits past those kept only say whether they are all zero: the limbs
+// kept for a count of decimals are those of the whole expansion up to that
+// count at least, and the sticky flag is set exactly when the expansion
+// has a digit that is not zero after them.  Where the digit after the
+// last kept is a 5, that flag alone tells a tie from a value above it,
+// which no double's text reaches often enough to test through the
+// formatter.
+TEST(LongDigits, DecimalsCutIntoTheStickyFlagAsTheWholeExpansion)
+{
+    using namespace quorfel::detail;
+    const uint64_t keeps[] = {0, 1, 8, 9, 10, 17, 18, 19, 20, 35, 36, 37, 100, 330, 767, 1073};
+    size_t turn = 0;
+    for (double value : long_digit_values()) {
+        uint64_t m = 0;
+        int e = 0;
+        if (!split(value, m, e) || e >= 0)
+            continue;
+        decimal_limbs whole, cut;
+        to_limbs(whole, m, e, 2000);
+        ASSERT_FALSE(whole.sticky) << value;
+        for (int i = 0; i < 4; ++i) {
+            uint64_t keep = keeps[turn++ % (sizeof keeps / sizeof *keeps)];
+            to_limbs(cut, m, e, keep);
+            ASSERT_EQ(cut.r, whole.r);
+            int kept = whole.r + 1 + (int)((keep + 8) / 9);
+            for (int limb = 0; limb < (cut.z > kept ? cut.z : kept); ++limb)
+                ASSERT_EQ(cut.at(limb), whole.at(limb)) << value << " limb " << limb << " keeping " << keep;
+            ASSERT_EQ(cut.sticky, whole.z > cut.z) << value << " keeping " << keep;
+        }
+    }
+}
+
 // Closer to the 999-byte limit than the exact conversion's scratch room,
 // the careful writer takes over; either way the result is cut at the limit.
 TEST(FloatingThroughTheFormatter, CutAtTheLimit)
