@@ -426,7 +426,7 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
 {
     float_form form = float_form_of(conv);
     if (QUORFEL_RARELY(form == float_form::hex)) {
-        float_text text = hex_text(at, exact_float_size, value, conv, hash, has_precision, precision);
+        float_text text = hex_text(at, value, conv, hash, has_precision, precision);
         text.sign = sign_byte(bits_of(value), sign);
         return text;
     }

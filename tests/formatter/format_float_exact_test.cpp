@@ -440,17 +440,18 @@ TEST(ExactDigits, EveryFiniteValueTakenAsTheCLibrary)
 }
 
 // The exact conversion against the careful one, whatever the C library
-// says: random values of every magnitude, every precision each takes,
-// with and without '#'.
+// says: random values of every magnitude, every precision each takes and
+// none, with and without '#'.
 TEST(ExactDigits, AsTheCarefulConversion)
 {
     std::mt19937_64 rng(20270105);
     for (double value : every_magnitude(rng, 1500)) {
-        for (const char *c = "eg#e#gfF"; *c; ++c) {
+        for (const char *c = "eg#e#gfFa#aA"; *c; ++c) {
             bool hash = *c == '#';
             char letter = hash ? *++c : *c;
-            for (int precision = 0; precision <= 19; ++precision) {
-                std::string format = std::string("%") + (hash ? "#" : "") + "." + std::to_string(precision) + letter;
+            for (int precision = -1; precision <= 20; ++precision) {
+                std::string format = std::string("%") + (hash ? "#" : "") +
+                                     (precision < 0 ? "" : "." + std::to_string(precision)) + letter;
                 std::string quick = exact(format, value);
                 if (!quick.empty()) {
                     ASSERT_EQ(quick, careful(format, value)) << "format \"" << format << "\" with " << value;
