@@ -65,7 +65,7 @@ const format_case *box(const char *format, kind type)
     c->id = strdup(format);
     c->format = strdup(format);
     c->c_format = type == kind::wide ? "%lld" : c->format;
-    c->index = bench::case_count + (unsigned)stream_cases.size();
+    c->index = bench::case_count + bench::corpus_count + (unsigned)stream_cases.size(); // after every_case()'s boxes
     c->type = type;
     c->hand = nullptr;
     bench::add_to_chars_box(*c);
