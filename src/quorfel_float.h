@@ -87,6 +87,27 @@ struct scaled
 // zero (5^27 < 2^64): one product, and exact.
 constexpr unsigned short_power_most = 27;
 
+// W = m * P in three words, the lowest first; with `short_power` P's low
+// word is zero and W's too.
+struct product
+{
+    uint64_t w0, w1, w2;
+};
+
+template <bool short_power>
+QUORFEL_ALWAYS_INLINE product product_of(uint64_t m, const power_of_ten &power)
+{
+    wide high = multiply(m, power.high);
+    product w{0, high.low, high.high};
+    if (!short_power) {
+        wide low = multiply(m, power.low);
+        w.w0 = low.low;
+        w.w1 += low.high;
+        w.w2 += w.w1 < low.high ? 1 : 0;
+    }
+    return w;
+}
+
 template <bool short_power>
 QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
 {
@@ -94,41 +115,40 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
         return false;
     const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
     int s = -e - (floor_log2_pow10(t) - 127);
-    wide high = multiply(m, power.high);
-    uint64_t w0 = 0, w1 = high.low, w2 = high.high;
-    if (!short_power) {
-        wide low = multiply(m, power.low);
-        w0 = low.low;
-        w1 += low.high;
-        w2 += w1 < low.high ? 1 : 0;
-    }
     bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
     // W is at least 2^190, so s from 128 to 191 leaves the whole part in
-    // w2, the usual case.
+    // w2, the usual case.  The others are told before the product, so that
+    // a value too small to show makes none.
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
-        if (s >= 192) {
-            // Below 1 (only %f asks for so little); from s = 193 on, below a
-            // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
-            x = scaled{0, s == 192 ? w2 : 0, (w1 | w0) != 0, exact};
+        // Below 1 (only %f asks for so little); from s = 193 on, below a
+        // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
+        if (s > 192) {
+            x = scaled{0, 0, true, exact};
+            return true;
+        }
+        product w = product_of<short_power>(m, power);
+        if (s == 192) {
+            x = scaled{0, w.w2, (w.w1 | w.w0) != 0, exact};
             return true;
         }
         // From s = 126 down the whole part is at least 2^64.
-        if (s < 127 || w2 >> 63 != 0)
+        if (s < 127 || w.w2 >> 63 != 0)
             return false;
-        x = scaled{w2 << 1 | w1 >> 63, w1 << 1 | w0 >> 63, (w0 << 1) != 0, exact};
+        x = scaled{w.w2 << 1 | w.w1 >> 63, w.w1 << 1 | w.w0 >> 63, (w.w0 << 1) != 0, exact};
         return true;
     }
+    product w = product_of<short_power>(m, power);
     unsigned u = (unsigned)(s - 128);
-    uint64_t below = (w1 & (((uint64_t)1 << u) - 1)) | w0;
+    uint64_t below = (w.w1 & (((uint64_t)1 << u) - 1)) | w.w0;
 #if defined(__SIZEOF_INT128__)
     // One double shift where the machine has it.
     __extension__ typedef unsigned __int128 uint128;
-    uint64_t fraction = (uint64_t)(((uint128)w2 << 64 | w1) >> (u & 63));
+    uint64_t fraction = (uint64_t)(((uint128)w.w2 << 64 | w.w1) >> (u & 63));
 #else
     // Shifted by 64 - u in two steps, as u may be 0.
-    uint64_t fraction = w2 << 1 << (63 - u) | w1 >> u;
+    uint64_t fraction = w.w2 << 1 << (63 - u) | w.w1 >> u;
 #endif
-    x = scaled{w2 >> u, fraction, below != 0, exact};
+    x = scaled{w.w2 >> u, fraction, below != 0, exact};
     return true;
 }
 
@@ -303,13 +323,11 @@ struct zero_digits
 
     QUORFEL_ALWAYS_INLINE void put(int high, int low, int point, bool show)
     {
-        const char zeros[24] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-        memcpy(at, zeros, sizeof zeros);
+        memcpy(at, "000000000000000000000000", 24);
         at += high - point + 1;
         if (show) {
             *at++ = '.';
-            memcpy(at, zeros, sizeof zeros);
+            memcpy(at, "000000000000000000000000", 24);
             at += point - low;
         }
     }
