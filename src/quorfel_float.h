@@ -31,6 +31,7 @@ namespace detail {
 // (quorfel_whole_number.h) is taken where it fits all 48.
 constexpr size_t exact_float_size = 48;
 static_assert(hex_piece_size <= exact_float_size, "room for %a's text in place");
+static_assert(whole_text_room <= exact_float_size, "room for a whole number's text in place");
 
 struct wide
 {
@@ -305,6 +306,7 @@ struct digits_in
 // source moves up to 21 decimals.
 constexpr uint64_t most_fixed_precision = 19;
 static_assert(most_fixed_precision <= short_power_most, "%f scales by a power of one word");
+static_assert(most_fixed_precision <= most_whole_decimals, "a whole number's decimals in place");
 
 // Zero as a source for the layout, for %f of every value too small to
 // show: its digits are written where they go, where digits_in moves the
@@ -349,7 +351,7 @@ QUORFEL_ALWAYS_INLINE size_t fixed_digits(char *at, Digits n, int p, bool hash)
 QUORFEL_NOINLINE size_t long_fixed_text(char *at, uint64_t m, int e, uint64_t n, bool hash, int p)
 {
     if (n == 0)
-        return whole_fixed_within(at, exact_float_size, m, e, hash, (uint64_t)p);
+        return whole_fixed_within(at, m, e, hash, (uint64_t)p);
     return fixed_digits<uint64_t>(at, n, p, hash);
 }
 
