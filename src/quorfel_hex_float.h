@@ -107,15 +107,50 @@ QUORFEL_ALWAYS_INLINE char *put_hex_digits(char *o, const hex_digits &h, bool ha
     return o + h.nibbles;
 }
 
+// The sign and digits of every exponent a float's text has, from -149 to
+// 127, and to 149, so that they go down in one load and one store: the
+// sign, one to three digits, zeros after them.
+constexpr int most_tabled_exponent = 149;
+
+struct hex_exponent_texts
+{
+    char text[2 * most_tabled_exponent + 1][4];
+};
+
+constexpr hex_exponent_texts make_hex_exponent_texts()
+{
+    hex_exponent_texts t{};
+    for (int exponent = -most_tabled_exponent; exponent <= most_tabled_exponent; ++exponent) {
+        unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
+        char *text = t.text[exponent + most_tabled_exponent];
+        *text++ = exponent < 0 ? '-' : '+';
+        if (u >= 100)
+            *text++ = (char)('0' + u / 100);
+        if (u >= 10)
+            *text++ = (char)('0' + u / 10 % 10);
+        *text = (char)('0' + u % 10);
+    }
+    return t;
+}
+
+constexpr hex_exponent_texts hex_exponents = make_hex_exponent_texts();
+
 // Writes p (P), the exponent's sign and its digits; up to seven bytes after
 // them change.
 QUORFEL_ALWAYS_INLINE char *put_hex_exponent(char *o, int exponent, bool upper)
 {
-    unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent), length = decimal_length(magnitude);
+    unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent);
     o[0] = upper ? 'P' : 'p';
-    o[1] = exponent < 0 ? '-' : '+';
-    store_decimal(o + 2, magnitude, length);
-    return o + 2 + length;
+    if (QUORFEL_RARELY(magnitude > (unsigned)most_tabled_exponent)) {
+        // A double's: three or four digits.
+        unsigned length = decimal_length(magnitude);
+        QUORFEL_ASSUME(length >= 3 && length <= 4);
+        o[1] = exponent < 0 ? '-' : '+';
+        store_decimal(o + 2, magnitude, length);
+        return o + 2 + length;
+    }
+    memcpy(o + 1, hex_exponents.text[exponent + most_tabled_exponent], 4);
+    return o + 3 + (magnitude >= 10) + (magnitude >= 100);
 }
 
 // Writes the text after the head for a finite value of these bits, and
