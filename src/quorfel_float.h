@@ -221,6 +221,41 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
     return true;
 }
 
+// The inverse of 5^k modulo 2^N (N the bits of Digits), by Newton's steps,
+// each of which doubles the low bits that are right: 5^k times itself is 1
+// modulo 8.
+template <class Digits>
+constexpr Digits inverse_of_power_of_five(unsigned k)
+{
+    Digits d = 1;
+    for (unsigned i = 0; i < k; ++i)
+        d = (Digits)(d * 5u);
+    Digits x = d;
+    for (int i = 0; i < 5; ++i)
+        x = (Digits)(x * (Digits)(2u - (Digits)(d * x)));
+    return x;
+}
+
+// Takes k zeros off the end of n where it ends in k or more, and returns
+// how many it took, without a division, whose time varies with its
+// operands.  n times the inverse of 5^k modulo 2^N is n / 5^k for a
+// multiple of 5^k and above (2^N - 1) / 5^k for any other n; rotated right
+// by k, it is n / 10^k for a multiple of 10^k, and above (2^N - 1) / 10^k
+// for any other n, whose missing factor of five keeps it above or whose
+// bits below 2^k land on top.
+template <class Digits, unsigned k>
+QUORFEL_ALWAYS_INLINE unsigned take_zeros(Digits &n)
+{
+    constexpr unsigned bits = sizeof(Digits) * 8;
+    constexpr Digits inverse = inverse_of_power_of_five<Digits>(k);
+    static_assert((Digits)(inverse * (Digits)(powers_of_ten[k] >> k)) == 1, "the inverse of 5^k");
+    Digits q = (Digits)(n * inverse);
+    q = (Digits)(q >> k | q << (bits - k));
+    bool taken = q <= (Digits)((Digits)~(Digits)0 / (Digits)powers_of_ten[k]);
+    n = taken ? q : n;
+    return taken ? k : 0;
+}
+
 // The 64-bit digits as a source for the layout (quorfel_float_layout.h):
 // the digits of `n` (zeros in front where it has fewer), the first
 // at position `first`.  They are rounded where the layout's text ends, or
@@ -241,22 +276,23 @@ struct digits_in
     QUORFEL_ALWAYS_INLINE int exponent() const { return first; }
     QUORFEL_ALWAYS_INLINE bool carried() const { return carry; }
 
-    // Most digits end in something other than zero.  Each zero that ends
-    // n takes a factor of two, so there are no more of them than binary
-    // zeros end it: the most that can be is tried first.
+    // Most digits end in something other than zero, which one step tells;
+    // the others take off as many zeros as they have in steps of 16 (wide
+    // digits), 8, 4, 2 and 1, after the first.
     QUORFEL_ALWAYS_INLINE int last_nonzero() const
     {
-        // Whether n % 10 == 0, in a form of which GCC works out less than
-        // the whole remainder.
-        if (!QUORFEL_RARELY(n / 10 * 10 == n))
+        Digits v = n;
+        if (take_zeros<Digits, 1>(v) == 0)
             return last;
         if (n == 0)
             return first;
-        constexpr unsigned most = sizeof n > 4 ? 19 : 9; // as many as a power in Digits has
-        unsigned zeros = trailing_zero_bits(n);
-        zeros = zeros < most ? zeros : most;
-        while (n % (Digits)powers_of_ten[zeros] != 0)
-            --zeros;
+        unsigned zeros = 1;
+        if (sizeof n > 4)
+            zeros += take_zeros<Digits, 16>(v);
+        zeros += take_zeros<Digits, 8>(v);
+        zeros += take_zeros<Digits, 4>(v);
+        zeros += take_zeros<Digits, 2>(v);
+        zeros += take_zeros<Digits, 1>(v);
         return last + (int)zeros;
     }
 
