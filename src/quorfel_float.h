@@ -117,19 +117,21 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
     const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
     int s = -e - (floor_log2_pow10(t) - 127);
     bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
+    // From s = 193 on the value is below a half, as m * (P + 1) <= 2^192,
+    // which a fraction of 0 says: only %f asks for so little, which scales
+    // by a short power, and there a value too small to show makes no
+    // product.  (Elsewhere the test costs more than the product.)
+    if (short_power && QUORFEL_RARELY(s > 192)) {
+        x = scaled{0, 0, true, exact};
+        return true;
+    }
+    product w = product_of<short_power>(m, power);
     // W is at least 2^190, so s from 128 to 191 leaves the whole part in
-    // w2, the usual case.  The others are told before the product, so that
-    // a value too small to show makes none.
+    // w2, the usual case.
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
-        // Below 1 (only %f asks for so little); from s = 193 on, below a
-        // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
-        if (s > 192) {
-            x = scaled{0, 0, true, exact};
-            return true;
-        }
-        product w = product_of<short_power>(m, power);
-        if (s == 192) {
-            x = scaled{0, w.w2, (w.w1 | w.w0) != 0, exact};
+        if (s >= 192) {
+            // Below 1; from s = 193 on, below a half, as above.
+            x = scaled{0, s == 192 ? w.w2 : 0, (w.w1 | w.w0) != 0, exact};
             return true;
         }
         // From s = 126 down the whole part is at least 2^64.
@@ -138,7 +140,6 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
         x = scaled{w.w2 << 1 | w.w1 >> 63, w.w1 << 1 | w.w0 >> 63, (w.w0 << 1) != 0, exact};
         return true;
     }
-    product w = product_of<short_power>(m, power);
     unsigned u = (unsigned)(s - 128);
     uint64_t below = (w.w1 & (((uint64_t)1 << u) - 1)) | w.w0;
 #if defined(__SIZEOF_INT128__)
@@ -281,11 +282,13 @@ struct digits_in
     // digits), 8, 4, 2 and 1, after the first.
     QUORFEL_ALWAYS_INLINE int last_nonzero() const
     {
-        Digits v = n;
-        if (take_zeros<Digits, 1>(v) == 0)
+        // Whether n % 10 == 0, in a form of which GCC works out less than
+        // the whole remainder.
+        if (n / 10 * 10 != n)
             return last;
         if (n == 0)
             return first;
+        Digits v = n / 10;
         unsigned zeros = 1;
         if (sizeof n > 4)
             zeros += take_zeros<Digits, 16>(v);
