@@ -117,21 +117,25 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
     const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
     int s = -e - (floor_log2_pow10(t) - 127);
     bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
-    // From s = 193 on the value is below a half, as m * (P + 1) <= 2^192,
-    // which a fraction of 0 says: only %f asks for so little, which scales
-    // by a short power, and there a value too small to show makes no
-    // product.  (Elsewhere the test costs more than the product.)
-    if (short_power && QUORFEL_RARELY(s > 192)) {
-        x = scaled{0, 0, true, exact};
-        return true;
-    }
-    product w = product_of<short_power>(m, power);
+    // With a short power (%f's) the product waits for the test of s, so
+    // that a value too small to show makes none; with the others it goes
+    // first, which their usual path takes quicker.
+    product w{};
+    if (!short_power)
+        w = product_of<short_power>(m, power);
     // W is at least 2^190, so s from 128 to 191 leaves the whole part in
     // w2, the usual case.
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
-        if (s >= 192) {
-            // Below 1; from s = 193 on, below a half, as above.
-            x = scaled{0, s == 192 ? w.w2 : 0, (w.w1 | w.w0) != 0, exact};
+        // Below 1 (only %f asks for so little); from s = 193 on, below a
+        // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
+        if (s > 192) {
+            x = scaled{0, 0, true, exact};
+            return true;
+        }
+        if (short_power)
+            w = product_of<short_power>(m, power);
+        if (s == 192) {
+            x = scaled{0, w.w2, (w.w1 | w.w0) != 0, exact};
             return true;
         }
         // From s = 126 down the whole part is at least 2^64.
@@ -140,6 +144,8 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
         x = scaled{w.w2 << 1 | w.w1 >> 63, w.w1 << 1 | w.w0 >> 63, (w.w0 << 1) != 0, exact};
         return true;
     }
+    if (short_power)
+        w = product_of<short_power>(m, power);
     unsigned u = (unsigned)(s - 128);
     uint64_t below = (w.w1 & (((uint64_t)1 << u) - 1)) | w.w0;
 #if defined(__SIZEOF_INT128__)
