@@ -93,8 +93,8 @@ QUORFEL_ALWAYS_INLINE hex_digits hex_digits_of(uint64_t bits, bool has_precision
 }
 
 // Writes the leading digit, the point where it shows, and the fraction's
-// digits; returns the end of the digits.  The 16 bytes after the point
-// change.  A float's fraction, the single-precision host's, has at most six
+// digits; returns the end of the digits.  Up to 16 bytes after the point
+// change: a float's fraction, the single-precision host's, has at most six
 // digits, and its second word is not made.
 QUORFEL_ALWAYS_INLINE char *put_hex_digits(char *o, const hex_digits &h, bool hash, bool upper)
 {
