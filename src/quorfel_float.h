@@ -71,23 +71,6 @@ struct scaled
     bool rest, exact;
 };
 
-// m * 2^e * 10^t, m normalised (2^63 <= m < 2^64, split_normalised), or
-// false when its whole part needs more than 64 bits or the table has no
-// 10^t.
-//
-// With 10^t = P * 2^q plus what the table cut off, P * theta * 2^q with
-// 0 <= theta < 1 (quorfel_powers_of_ten.h), the value is X = m * (P + theta)
-// * 2^-s, s = -e - q.  The product W = m * P, 192 bits, is exact, and so is
-// A = W * 2^-s, which the whole part and the 64 bits below it are taken
-// from; what A misses, X - A = m * theta * 2^-s, is below m * 2^-s.  A's
-// whole part fits 64 bits, so m * P * 2^-s < 2^64, and P >= 2^127 makes
-// m * 2^-s < 2^-63: A is below X by less than 2 in the last of its 64
-// fraction bits, and by nothing when 10^t is exact.
-//
-// With `short_power` the caller knows 0 <= t <= 27, where P's low word is
-// zero (5^27 < 2^64): one product, and exact.
-constexpr unsigned short_power_most = 27;
-
 // W = m * P in three words, the lowest first; with `short_power` P's low
 // word is zero and W's too.
 struct product
@@ -109,20 +92,38 @@ QUORFEL_ALWAYS_INLINE product product_of(uint64_t m, const power_of_ten &power)
     return w;
 }
 
-template <bool short_power>
+// m * 2^e * 10^t, m normalised (2^63 <= m < 2^64, split_normalised), or
+// false when its whole part needs more than 64 bits or the table has no
+// 10^t.
+//
+// With 10^t = P * 2^q plus what the table cut off, P * theta * 2^q with
+// 0 <= theta < 1 (quorfel_powers_of_ten.h), the value is X = m * (P + theta)
+// * 2^-s, s = -e - q.  The product W = m * P, 192 bits, is exact, and so is
+// A = W * 2^-s, which the whole part and the 64 bits below it are taken
+// from; what A misses, X - A = m * theta * 2^-s, is below m * 2^-s.  A's
+// whole part fits 64 bits, so m * P * 2^-s < 2^64, and P >= 2^127 makes
+// m * 2^-s < 2^-63: A is below X by less than 2 in the last of its 64
+// fraction bits, and by nothing when 10^t is exact.
+//
+// With `short_power` the caller knows 0 <= t <= 27, where P's low word is
+// zero (5^27 < 2^64): one product, and exact.
+constexpr unsigned short_power_most = 27;
+
+// With `range_first` (%f's, whose values too small to show are common) the
+// range of s is told before the product, so that such a value makes none;
+// the others make it first, which their usual path takes quicker (%g by
+// GCC 12: 3 instructions a message fewer).
+template <bool short_power, bool range_first = false>
 QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
 {
     if (!short_power && (t < smallest_power_of_ten || t > largest_power_of_ten))
         return false;
     const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
     int s = -e - (floor_log2_pow10(t) - 127);
-    bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
-    // With a short power (%f's) the product waits for the test of s, so
-    // that a value too small to show makes none; with the others it goes
-    // first, which their usual path takes quicker.
     product w{};
-    if (!short_power)
+    if (!range_first)
         w = product_of<short_power>(m, power);
+    bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
     // W is at least 2^190, so s from 128 to 191 leaves the whole part in
     // w2, the usual case.
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
@@ -132,7 +133,7 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
             x = scaled{0, 0, true, exact};
             return true;
         }
-        if (short_power)
+        if (range_first)
             w = product_of<short_power>(m, power);
         if (s == 192) {
             x = scaled{0, w.w2, (w.w1 | w.w0) != 0, exact};
@@ -144,7 +145,7 @@ QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
         x = scaled{w.w2 << 1 | w.w1 >> 63, w.w1 << 1 | w.w0 >> 63, (w.w0 << 1) != 0, exact};
         return true;
     }
-    if (short_power)
+    if (range_first)
         w = product_of<short_power>(m, power);
     unsigned u = (unsigned)(s - 128);
     uint64_t below = (w.w1 & (((uint64_t)1 << u) - 1)) | w.w0;
@@ -283,25 +284,35 @@ struct digits_in
     QUORFEL_ALWAYS_INLINE int exponent() const { return first; }
     QUORFEL_ALWAYS_INLINE bool carried() const { return carry; }
 
-    // Most digits end in something other than zero, which one step tells;
-    // the others take off as many zeros as they have in steps of 16 (wide
-    // digits), 8, 4, 2 and 1, after the first.
+    // Most digits end in something other than zero.  Each zero that ends
+    // n takes a factor of two, so there are no more of them than binary
+    // zeros end it: for 32-bit digits the most that can be is tried first,
+    // dividing by powers of ten.  64-bit digits take theirs off in steps of
+    // 16, 8, 4, 2 and 1 by multiplying instead: their division takes
+    // several times as long, and %.17g of 1e10 to 1e20, whose digits end in
+    // zeros, spent 45 ns a message against 29 so.
     QUORFEL_ALWAYS_INLINE int last_nonzero() const
     {
         // Whether n % 10 == 0, in a form of which GCC works out less than
         // the whole remainder.
-        if (n / 10 * 10 != n)
+        if (!QUORFEL_RARELY(n / 10 * 10 == n))
             return last;
         if (n == 0)
             return first;
-        Digits v = n / 10;
-        unsigned zeros = 1;
-        if (sizeof n > 4)
-            zeros += take_zeros<Digits, 16>(v);
-        zeros += take_zeros<Digits, 8>(v);
-        zeros += take_zeros<Digits, 4>(v);
-        zeros += take_zeros<Digits, 2>(v);
-        zeros += take_zeros<Digits, 1>(v);
+        if (sizeof n > 4) {
+            Digits v = n / 10;
+            unsigned zeros = 1 + take_zeros<Digits, 16>(v);
+            zeros += take_zeros<Digits, 8>(v);
+            zeros += take_zeros<Digits, 4>(v);
+            zeros += take_zeros<Digits, 2>(v);
+            zeros += take_zeros<Digits, 1>(v);
+            return last + (int)zeros;
+        }
+        constexpr unsigned most = 9; // as many as a power in 32 bits has
+        unsigned zeros = trailing_zero_bits(n);
+        zeros = zeros < most ? zeros : most;
+        while (n % (Digits)powers_of_ten[zeros] != 0)
+            --zeros;
         return last + (int)zeros;
     }
 
@@ -412,7 +423,7 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     int p = (int)precision;
     uint64_t n = 0;
     scaled x;
-    if (m != 0 && !(scale<true>(m, e, p, x) && round_nearest(x, n)))
+    if (m != 0 && !(scale<true, true>(m, e, p, x) && round_nearest(x, n)))
         return long_fixed_text(at, m, e, 0, hash, p);
     // Most texts have up to nine digits, which go down from 32 bits.
     if (QUORFEL_RARELY(n >= powers_of_ten[9]))
