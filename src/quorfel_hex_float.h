@@ -170,11 +170,12 @@ QUORFEL_ALWAYS_INLINE float_text hex_float(clipped_text &t, uint64_t bits, bool 
 // has room for hex_piece_size bytes, of a finite value whose precision
 // hex_fits_scratch, with its head but for the sign; it declines (a length
 // of 0) the others before any call, and the careful conversion makes them.
-// One for each case of the letters, which are then constants: 7 to 13
-// instructions a message fewer than looking the case up (GCC 12).
-template <bool upper>
-QUORFEL_NOINLINE float_text hex_text_at(char *at, uint64_t bits, bool hash, bool has_precision, uint64_t precision)
+// The case of the letters is looked up in the conversions, out of the
+// caller's way.
+QUORFEL_NOINLINE float_text hex_text_at(char *at, uint64_t bits, char conv, bool hash, bool has_precision,
+                                        uint64_t precision)
 {
+    bool upper = letter_of(conv).upper;
     hex_digits h = hex_digits_of(bits, has_precision, precision);
     char *o = put_hex_digits(at, h, hash, upper);
     memcpy(o, "00000000", 8);
@@ -188,8 +189,7 @@ QUORFEL_ALWAYS_INLINE float_text hex_text(char *at, double value, char conv, boo
     uint64_t bits = bits_of(value);
     if (((bits >> 52) & 0x7ff) == 0x7ff || !hex_fits_scratch(has_precision, precision))
         return float_text{0, 0, 0, 0};
-    return letter_of(conv).upper ? hex_text_at<true>(at, bits, hash, has_precision, precision)
-                                 : hex_text_at<false>(at, bits, hash, has_precision, precision);
+    return hex_text_at(at, bits, conv, hash, has_precision, precision);
 }
 
 } // namespace detail
