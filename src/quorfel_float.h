@@ -300,8 +300,10 @@ struct digits_in
         if (n == 0)
             return first;
         if (sizeof n > 4) {
-            Digits v = n / 10;
-            unsigned zeros = 1 + take_zeros<Digits, 16>(v);
+            // At most 17 zeros: those of 10^17, the digits of %.18g of a
+            // power of ten.
+            Digits v = n;
+            unsigned zeros = take_zeros<Digits, 16>(v);
             zeros += take_zeros<Digits, 8>(v);
             zeros += take_zeros<Digits, 4>(v);
             zeros += take_zeros<Digits, 2>(v);
