@@ -31,6 +31,7 @@ namespace detail {
 // (quorfel_whole_number.h) is taken where it fits all 48.
 constexpr size_t exact_float_size = 48;
 static_assert(hex_piece_size <= exact_float_size, "room for %a's text in place");
+static_assert(whole_text_room <= exact_float_size, "room for a whole number's text in place");
 
 struct wide
 {
@@ -70,6 +71,27 @@ struct scaled
     bool rest, exact;
 };
 
+// W = m * P in three words, the lowest first; with `short_power` P's low
+// word is zero and W's too.
+struct product
+{
+    uint64_t w0, w1, w2;
+};
+
+template <bool short_power>
+QUORFEL_ALWAYS_INLINE product product_of(uint64_t m, const power_of_ten &power)
+{
+    wide high = multiply(m, power.high);
+    product w{0, high.low, high.high};
+    if (!short_power) {
+        wide low = multiply(m, power.low);
+        w.w0 = low.low;
+        w.w1 += low.high;
+        w.w2 += w.w1 < low.high ? 1 : 0;
+    }
+    return w;
+}
+
 // m * 2^e * 10^t, m normalised (2^63 <= m < 2^64, split_normalised), or
 // false when its whole part needs more than 64 bits or the table has no
 // 10^t.
@@ -87,48 +109,55 @@ struct scaled
 // zero (5^27 < 2^64): one product, and exact.
 constexpr unsigned short_power_most = 27;
 
-template <bool short_power>
+// With `range_first` (%f's, whose values too small to show are common) the
+// range of s is told before the product, so that such a value makes none;
+// the others make it first, which their usual path takes quicker (%g by
+// GCC 12: 3 instructions a message fewer).
+template <bool short_power, bool range_first = false>
 QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
 {
     if (!short_power && (t < smallest_power_of_ten || t > largest_power_of_ten))
         return false;
     const power_of_ten &power = wide_powers_of_ten[t - smallest_power_of_ten];
     int s = -e - (floor_log2_pow10(t) - 127);
-    wide high = multiply(m, power.high);
-    uint64_t w0 = 0, w1 = high.low, w2 = high.high;
-    if (!short_power) {
-        wide low = multiply(m, power.low);
-        w0 = low.low;
-        w1 += low.high;
-        w2 += w1 < low.high ? 1 : 0;
-    }
+    product w{};
+    if (!range_first)
+        w = product_of<short_power>(m, power);
     bool exact = short_power || (unsigned)t <= (unsigned)last_exact_power_of_ten;
     // W is at least 2^190, so s from 128 to 191 leaves the whole part in
     // w2, the usual case.
     if (QUORFEL_RARELY((unsigned)(s - 128) >= 64u)) {
-        if (s >= 192) {
-            // Below 1 (only %f asks for so little); from s = 193 on, below a
-            // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
-            x = scaled{0, s == 192 ? w2 : 0, (w1 | w0) != 0, exact};
+        // Below 1 (only %f asks for so little); from s = 193 on, below a
+        // half, as m * (P + 1) <= 2^192, which a fraction of 0 says.
+        if (s > 192) {
+            x = scaled{0, 0, true, exact};
+            return true;
+        }
+        if (range_first)
+            w = product_of<short_power>(m, power);
+        if (s == 192) {
+            x = scaled{0, w.w2, (w.w1 | w.w0) != 0, exact};
             return true;
         }
         // From s = 126 down the whole part is at least 2^64.
-        if (s < 127 || w2 >> 63 != 0)
+        if (s < 127 || w.w2 >> 63 != 0)
             return false;
-        x = scaled{w2 << 1 | w1 >> 63, w1 << 1 | w0 >> 63, (w0 << 1) != 0, exact};
+        x = scaled{w.w2 << 1 | w.w1 >> 63, w.w1 << 1 | w.w0 >> 63, (w.w0 << 1) != 0, exact};
         return true;
     }
+    if (range_first)
+        w = product_of<short_power>(m, power);
     unsigned u = (unsigned)(s - 128);
-    uint64_t below = (w1 & (((uint64_t)1 << u) - 1)) | w0;
+    uint64_t below = (w.w1 & (((uint64_t)1 << u) - 1)) | w.w0;
 #if defined(__SIZEOF_INT128__)
     // One double shift where the machine has it.
     __extension__ typedef unsigned __int128 uint128;
-    uint64_t fraction = (uint64_t)(((uint128)w2 << 64 | w1) >> (u & 63));
+    uint64_t fraction = (uint64_t)(((uint128)w.w2 << 64 | w.w1) >> (u & 63));
 #else
     // Shifted by 64 - u in two steps, as u may be 0.
-    uint64_t fraction = w2 << 1 << (63 - u) | w1 >> u;
+    uint64_t fraction = w.w2 << 1 << (63 - u) | w.w1 >> u;
 #endif
-    x = scaled{w2 >> u, fraction, below != 0, exact};
+    x = scaled{w.w2 >> u, fraction, below != 0, exact};
     return true;
 }
 
@@ -200,6 +229,41 @@ QUORFEL_ALWAYS_INLINE bool significant_digits(uint64_t m, int e, unsigned p, uin
     return true;
 }
 
+// The inverse of 5^k modulo 2^N (N the bits of Digits), by Newton's steps,
+// each of which doubles the low bits that are right: 5^k times itself is 1
+// modulo 8.
+template <class Digits>
+constexpr Digits inverse_of_power_of_five(unsigned k)
+{
+    Digits d = 1;
+    for (unsigned i = 0; i < k; ++i)
+        d = (Digits)(d * 5u);
+    Digits x = d;
+    for (int i = 0; i < 5; ++i)
+        x = (Digits)(x * (Digits)(2u - (Digits)(d * x)));
+    return x;
+}
+
+// Takes k zeros off the end of n where it ends in k or more, and returns
+// how many it took, without a division, whose time varies with its
+// operands.  n times the inverse of 5^k modulo 2^N is n / 5^k for a
+// multiple of 5^k and above (2^N - 1) / 5^k for any other n; rotated right
+// by k, it is n / 10^k for a multiple of 10^k, and above (2^N - 1) / 10^k
+// for any other n, whose missing factor of five keeps it above or whose
+// bits below 2^k land on top.
+template <class Digits, unsigned k>
+QUORFEL_ALWAYS_INLINE unsigned take_zeros(Digits &n)
+{
+    constexpr unsigned bits = sizeof(Digits) * 8;
+    constexpr Digits inverse = inverse_of_power_of_five<Digits>(k);
+    static_assert((Digits)(inverse * (Digits)(powers_of_ten[k] >> k)) == 1, "the inverse of 5^k");
+    Digits q = (Digits)(n * inverse);
+    q = (Digits)(q >> k | q << (bits - k));
+    bool taken = q <= (Digits)((Digits)~(Digits)0 / (Digits)powers_of_ten[k]);
+    n = taken ? q : n;
+    return taken ? k : 0;
+}
+
 // The 64-bit digits as a source for the layout (quorfel_float_layout.h):
 // the digits of `n` (zeros in front where it has fewer), the first
 // at position `first`.  They are rounded where the layout's text ends, or
@@ -222,7 +286,11 @@ struct digits_in
 
     // Most digits end in something other than zero.  Each zero that ends
     // n takes a factor of two, so there are no more of them than binary
-    // zeros end it: the most that can be is tried first.
+    // zeros end it: for 32-bit digits the most that can be is tried first,
+    // dividing by powers of ten.  64-bit digits take theirs off in steps of
+    // 16, 8, 4, 2 and 1 by multiplying instead: their division takes
+    // several times as long, and %.17g of 1e10 to 1e20, whose digits end in
+    // zeros, spent 45 ns a message against 29 so.
     QUORFEL_ALWAYS_INLINE int last_nonzero() const
     {
         // Whether n % 10 == 0, in a form of which GCC works out less than
@@ -231,7 +299,18 @@ struct digits_in
             return last;
         if (n == 0)
             return first;
-        constexpr unsigned most = sizeof n > 4 ? 19 : 9; // as many as a power in Digits has
+        if (sizeof n > 4) {
+            // At most 17 zeros: those of 10^17, the digits of %.18g of a
+            // power of ten.
+            Digits v = n;
+            unsigned zeros = take_zeros<Digits, 16>(v);
+            zeros += take_zeros<Digits, 8>(v);
+            zeros += take_zeros<Digits, 4>(v);
+            zeros += take_zeros<Digits, 2>(v);
+            zeros += take_zeros<Digits, 1>(v);
+            return last + (int)zeros;
+        }
+        constexpr unsigned most = 9; // as many as a power in 32 bits has
         unsigned zeros = trailing_zero_bits(n);
         zeros = zeros < most ? zeros : most;
         while (n % (Digits)powers_of_ten[zeros] != 0)
@@ -285,6 +364,7 @@ struct digits_in
 // source moves up to 21 decimals.
 constexpr uint64_t most_fixed_precision = 19;
 static_assert(most_fixed_precision <= short_power_most, "%f scales by a power of one word");
+static_assert(most_fixed_precision <= most_whole_decimals, "a whole number's decimals in place");
 
 // Zero as a source for the layout, for %f of every value too small to
 // show: its digits are written where they go, where digits_in moves the
@@ -303,13 +383,11 @@ struct zero_digits
 
     QUORFEL_ALWAYS_INLINE void put(int high, int low, int point, bool show)
     {
-        const char zeros[24] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-        memcpy(at, zeros, sizeof zeros);
+        memcpy(at, "000000000000000000000000", 24);
         at += high - point + 1;
         if (show) {
             *at++ = '.';
-            memcpy(at, zeros, sizeof zeros);
+            memcpy(at, "000000000000000000000000", 24);
             at += point - low;
         }
     }
@@ -331,7 +409,7 @@ QUORFEL_ALWAYS_INLINE size_t fixed_digits(char *at, Digits n, int p, bool hash)
 QUORFEL_NOINLINE size_t long_fixed_text(char *at, uint64_t m, int e, uint64_t n, bool hash, int p)
 {
     if (n == 0)
-        return whole_fixed_within(at, exact_float_size, m, e, hash, (uint64_t)p);
+        return whole_fixed_within(at, m, e, hash, (uint64_t)p);
     return fixed_digits<uint64_t>(at, n, p, hash);
 }
 
@@ -347,7 +425,7 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     int p = (int)precision;
     uint64_t n = 0;
     scaled x;
-    if (m != 0 && !(scale<true>(m, e, p, x) && round_nearest(x, n)))
+    if (m != 0 && !(scale<true, true>(m, e, p, x) && round_nearest(x, n)))
         return long_fixed_text(at, m, e, 0, hash, p);
     // Most texts have up to nine digits, which go down from 32 bits.
     if (QUORFEL_RARELY(n >= powers_of_ten[9]))
@@ -426,7 +504,7 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
 {
     float_form form = float_form_of(conv);
     if (QUORFEL_RARELY(form == float_form::hex)) {
-        float_text text = hex_text(at, exact_float_size, value, conv, hash, has_precision, precision);
+        float_text text = hex_text(at, value, conv, hash, has_precision, precision);
         text.sign = sign_byte(bits_of(value), sign);
         return text;
     }

@@ -40,23 +40,117 @@ QUORFEL_ALWAYS_INLINE bool hex_fits_scratch(bool has_precision, uint64_t precisi
 // The fraction of a double has 13 hex digits.
 constexpr unsigned fraction_nibbles = 13;
 
-// The zeros after them that go down in one store, as a precision up to
-// hex_in_scratch asks for.
-constexpr unsigned piece_zeros = 16;
-static_assert(hex_in_scratch - fraction_nibbles <= piece_zeros, "the exact texts in one piece");
+// The zeros after them that a precision up to hex_in_scratch asks for go
+// down in one word store.
+static_assert(hex_in_scratch - fraction_nibbles < 8, "the quick text's zeros in one word");
 
-// A piece: "1.", the fraction, the zeros' store, and p, its sign and up
-// to four digits, with the seven bytes the last word store may touch after
-// them.
-constexpr size_t hex_piece_size = 2 + fraction_nibbles + piece_zeros + 6 + 7;
+// What the quick text touches: "1.", the fraction's 16-byte store or its
+// digits and zeros, and p, its sign and up to four digits with the seven
+// bytes the last word store may change after them.
+constexpr size_t hex_piece_size = 2 + hex_in_scratch + 6 + 7;
+static_assert(2 + 16 <= hex_piece_size, "room for the fraction's two word stores");
 
-// A piece made in place or in the caller's own buffer goes into the text.
-QUORFEL_ALWAYS_INLINE void take(clipped_text &t, const char *piece, bool in_place, size_t n)
+// What a finite value's text shows: its leading digit, the fraction's
+// digits, the zeros that a longer precision adds, and the binary exponent.
+// The fraction stays where its bits are, its first digit in bits 51 to 48,
+// whatever its count, so that its digits go down the same way at any
+// precision.
+struct hex_digits
 {
-    if (in_place)
-        t.placed(n);
-    else
-        t.put(piece, n);
+    uint64_t fraction;
+    unsigned lead, nibbles;
+    uint64_t zeros;
+    int exponent;
+};
+
+QUORFEL_ALWAYS_INLINE hex_digits hex_digits_of(uint64_t bits, bool has_precision, uint64_t precision)
+{
+    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
+    uint64_t fraction = bits & 0xfffffffffffffu;
+    hex_digits h{fraction, biased != 0, fraction_nibbles, 0,
+                 biased != 0 ? (int)biased - 1023 : fraction != 0 ? -1022 : 0};
+    if (!has_precision) {
+        // Up to the last digit that is not zero.
+        h.nibbles = fraction != 0 ? fraction_nibbles - trailing_zero_bits(fraction) / 4 : 0;
+    } else if (precision < fraction_nibbles) {
+        unsigned dropped = 4 * (fraction_nibbles - (unsigned)precision);
+        uint64_t unit = (uint64_t)1 << dropped, rest = fraction & (unit - 1);
+        h.fraction = fraction - rest;
+        h.nibbles = (unsigned)precision;
+        // The digit that stays last is the leading one when none follow it.
+        bool odd = ((precision > 0 ? h.fraction >> dropped : h.lead) & 1) != 0;
+        if (rest > unit / 2 || (rest == unit / 2 && odd)) {
+            h.fraction += unit;
+            if (h.fraction >> 52 != 0) {
+                h.fraction = 0;
+                ++h.lead;
+            }
+        }
+    } else {
+        h.zeros = precision - fraction_nibbles;
+    }
+    return h;
+}
+
+// Writes the leading digit, the point where it shows, and the fraction's
+// digits; returns the end of the digits.  Up to 16 bytes after the point
+// change: a float's fraction, the single-precision host's, has at most six
+// digits, and its second word is not made.
+QUORFEL_ALWAYS_INLINE char *put_hex_digits(char *o, const hex_digits &h, bool hash, bool upper)
+{
+    o[0] = (char)('0' + h.lead);
+    o[1] = '.';
+    o += shows_point(h.nibbles + h.zeros, hash) ? 2 : 1;
+    store_hex(o, (uint32_t)(h.fraction >> 20), 8, upper);
+    if (h.nibbles > 8)
+        store_hex(o + 8, (uint32_t)(h.fraction << 12), 8, upper);
+    return o + h.nibbles;
+}
+
+// The sign and digits of every exponent a float's text has, from -149 to
+// 127, and to 149, so that they go down in one load and one store: the
+// sign, one to three digits, zeros after them.
+constexpr int most_tabled_exponent = 149;
+
+struct hex_exponent_texts
+{
+    char text[2 * most_tabled_exponent + 1][4];
+};
+
+constexpr hex_exponent_texts make_hex_exponent_texts()
+{
+    hex_exponent_texts t{};
+    for (int exponent = -most_tabled_exponent; exponent <= most_tabled_exponent; ++exponent) {
+        unsigned u = (unsigned)(exponent < 0 ? -exponent : exponent);
+        char *text = t.text[exponent + most_tabled_exponent];
+        *text++ = exponent < 0 ? '-' : '+';
+        if (u >= 100)
+            *text++ = (char)('0' + u / 100);
+        if (u >= 10)
+            *text++ = (char)('0' + u / 10 % 10);
+        *text = (char)('0' + u % 10);
+    }
+    return t;
+}
+
+constexpr hex_exponent_texts hex_exponents = make_hex_exponent_texts();
+
+// Writes p (P), the exponent's sign and its digits; up to seven bytes after
+// them change.
+QUORFEL_ALWAYS_INLINE char *put_hex_exponent(char *o, int exponent, bool upper)
+{
+    unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent);
+    o[0] = upper ? 'P' : 'p';
+    if (QUORFEL_RARELY(magnitude > (unsigned)most_tabled_exponent)) {
+        // A double's: three or four digits.
+        unsigned length = decimal_length(magnitude);
+        QUORFEL_ASSUME(length >= 3 && length <= 4);
+        o[1] = exponent < 0 ? '-' : '+';
+        store_decimal(o + 2, magnitude, length);
+        return o + 2 + length;
+    }
+    memcpy(o + 1, hex_exponents.text[exponent + most_tabled_exponent], 4);
+    return o + 3 + (magnitude >= 10) + (magnitude >= 100);
 }
 
 // Writes the text after the head for a finite value of these bits, and
@@ -64,89 +158,38 @@ QUORFEL_ALWAYS_INLINE void take(clipped_text &t, const char *piece, bool in_plac
 QUORFEL_ALWAYS_INLINE float_text hex_float(clipped_text &t, uint64_t bits, bool upper, bool hash,
                                            bool has_precision, uint64_t precision, char sign)
 {
-    unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
-    uint64_t fraction = bits & 0xfffffffffffffu;
-    unsigned lead = biased != 0;
-    int exponent = biased != 0 ? (int)biased - 1023 : fraction != 0 ? -1022 : 0;
-    unsigned nibbles = fraction_nibbles;
-    if (!has_precision) {
-        // Up to the last digit that is not zero.
-        unsigned trailing = fraction != 0 ? trailing_zero_bits(fraction) / 4 : fraction_nibbles;
-        nibbles -= trailing;
-        fraction = trailing < fraction_nibbles ? fraction >> (4 * trailing) : 0;
-    } else if (precision < fraction_nibbles) {
-        unsigned dropped = 4 * (fraction_nibbles - (unsigned)precision);
-        uint64_t rest = fraction & (((uint64_t)1 << dropped) - 1), half = (uint64_t)1 << (dropped - 1);
-        fraction >>= dropped;
-        nibbles = (unsigned)precision;
-        // The digit that stays last is the leading one when none follow it.
-        bool odd = ((nibbles > 0 ? fraction : lead) & 1) != 0;
-        if (rest > half || (rest == half && odd)) {
-            ++fraction;
-            if (fraction >> (4 * nibbles) != 0) {
-                fraction = 0;
-                ++lead;
-            }
-        }
-    }
-    // The leading digit, the point and the fraction's digits go down in
-    // word stores, then the zeros a longer precision asks for, then the
-    // exponent, all in one piece unless more than piece_zeros zeros come
-    // between.
-    char own[hex_piece_size];
-    char *text = t.place(sizeof own);
-    bool in_place = text != nullptr;
-    if (!in_place)
-        text = own;
-    text[0] = (char)('0' + lead);
-    uint64_t zeros = has_precision && precision > nibbles ? precision - nibbles : 0;
-    char *o = text + 1;
-    if (shows_point(nibbles + zeros, hash))
-        *o++ = '.';
-    if (nibbles > 8) {
-        store_hex(o, (uint32_t)(fraction >> 32), nibbles - 8, upper);
-        store_hex(o + nibbles - 8, (uint32_t)fraction, 8, upper);
-    } else if (nibbles > 0) {
-        store_hex(o, (uint32_t)fraction, nibbles, upper);
-    }
-    o += nibbles;
-    if (zeros > piece_zeros) {
-        take(t, text, in_place, (size_t)(o - text));
-        t.fill('0', zeros);
-        text = t.place(sizeof own);
-        in_place = text != nullptr;
-        o = text = in_place ? text : own;
-    } else if (zeros != 0) {
-        memcpy(o, "0000000000000000", piece_zeros);
-        o += zeros;
-    }
-    unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent), length = decimal_length(magnitude);
-    *o++ = upper ? 'P' : 'p';
-    *o++ = exponent < 0 ? '-' : '+';
-    store_decimal(o, magnitude, length); // and up to seven bytes after them
-    take(t, text, in_place, (size_t)(o + length - text));
+    hex_digits h = hex_digits_of(bits, has_precision, precision);
+    char piece[2 + 16];
+    t.put(piece, (size_t)(put_hex_digits(piece, h, hash, upper) - piece));
+    t.fill('0', h.zeros);
+    t.put(piece, (size_t)(put_hex_exponent(piece, h.exponent, upper) - piece));
     return float_text{t.length(), sign, hex_head(upper), hex_head_length};
 }
 
 // The exact conversion's %a (quorfel_float.h): the text at `at`, which
-// has `room` bytes, of a finite value whose precision hex_fits_scratch,
-// with its head but for the sign; it declines (a length of 0) the others
-// before any call, and the careful conversion makes them.  The case of
-// the letters is looked up in the conversions, out of the caller's way.
-QUORFEL_NOINLINE float_text hex_text_at(char *at, size_t room, uint64_t bits, char conv, bool hash,
-                                        bool has_precision, uint64_t precision)
+// has room for hex_piece_size bytes, of a finite value whose precision
+// hex_fits_scratch, with its head but for the sign; it declines (a length
+// of 0) the others before any call, and the careful conversion makes them.
+// The case of the letters is looked up in the conversions, out of the
+// caller's way.
+QUORFEL_NOINLINE float_text hex_text_at(char *at, uint64_t bits, char conv, bool hash, bool has_precision,
+                                        uint64_t precision)
 {
-    clipped_text t(at, room);
-    return hex_float(t, bits, letter_of(conv).upper, hash, has_precision, precision, 0);
+    bool upper = letter_of(conv).upper;
+    hex_digits h = hex_digits_of(bits, has_precision, precision);
+    char *o = put_hex_digits(at, h, hash, upper);
+    memcpy(o, "00000000", 8);
+    o = put_hex_exponent(o + h.zeros, h.exponent, upper);
+    return float_text{(uint64_t)(o - at), 0, hex_head(upper), hex_head_length};
 }
 
-QUORFEL_ALWAYS_INLINE float_text hex_text(char *at, size_t room, double value, char conv, bool hash,
-                                          bool has_precision, uint64_t precision)
+QUORFEL_ALWAYS_INLINE float_text hex_text(char *at, double value, char conv, bool hash, bool has_precision,
+                                          uint64_t precision)
 {
     uint64_t bits = bits_of(value);
     if (((bits >> 52) & 0x7ff) == 0x7ff || !hex_fits_scratch(has_precision, precision))
         return float_text{0, 0, 0, 0};
-    return hex_text_at(at, room, bits, conv, hash, has_precision, precision);
+    return hex_text_at(at, bits, conv, hash, has_precision, precision);
 }
 
 } // namespace detail

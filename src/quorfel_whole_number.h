@@ -8,11 +8,13 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
 #include "quorfel_double.h"
 #include "quorfel_float_layout.h"
+#include "quorfel_inline.h"
 
 namespace quorfel {
 namespace detail {
@@ -92,16 +94,62 @@ inline void whole_fixed(clipped_text &t, uint64_t m, int e, bool hash, uint64_t 
     fixed_layout(d, precision, hash);
 }
 
-// The same text at `at` and its length, for a value m * 2^e (m > 0) of
-// any kind, when it is a whole number below 2^128 whose text fits `room`
-// bytes; else 0.
-inline size_t whole_fixed_within(char *at, size_t room, uint64_t m, int e, bool hash, uint64_t precision)
+// The room the quick text of a whole number needs: its digits and the
+// bytes their writer may change after them, or the digits, the point and a
+// word store of zeros.
+constexpr size_t whole_text_room = 48;
+static_assert(whole_digits_size <= whole_text_room && 39 + 1 + 8 <= whole_text_room, "room for the quick text");
+
+// The most decimals the quick text takes: three word stores of zeros.
+constexpr uint64_t most_whole_decimals = 24;
+
+// Writes n zeros (n <= most_whole_decimals) at z, in word stores that end
+// within the larger of 8 and n bytes from z.
+QUORFEL_ALWAYS_INLINE void put_zeros(char *z, unsigned n)
+{
+    memcpy(z, "00000000", 8);
+    if (n > 8) {
+        if (n > 16)
+            memcpy(z + 8, "00000000", 8);
+        memcpy(z + n - 8, "00000000", 8);
+    }
+}
+
+// The digits already in place, ending at `end`, as a source for %f's
+// layout on the quick way, which puts the point and the zeros after them.
+struct placed_whole_digits
+{
+    using position = int;
+
+    char *end;
+    unsigned length;
+
+    QUORFEL_ALWAYS_INLINE int exponent() const { return (int)length - 1; }
+
+    QUORFEL_ALWAYS_INLINE void put(int, int low, int, bool show)
+    {
+        if (show) {
+            *end++ = '.';
+            put_zeros(end, (unsigned)-low);
+            end += -low;
+        }
+    }
+};
+
+// The same text written in place at `at`, which has whole_text_room
+// bytes, and its length, for a value m * 2^e (m > 0) of any kind, when it
+// is a whole number below 2^128 whose text fits that room and precision is
+// at most most_whole_decimals; else 0.
+inline size_t whole_fixed_within(char *at, uint64_t m, int e, bool hash, uint64_t precision)
 {
     if (!whole_below_2_128(m, e))
         return 0;
-    clipped_text t(at, room);
-    whole_fixed(t, m, e, hash, precision);
-    return t.length() <= room ? (size_t)t.length() : 0;
+    unsigned length = store_whole_decimal(at, m, e);
+    if (length + (shows_point(precision, hash) ? 1 + precision : 0) > whole_text_room)
+        return 0;
+    placed_whole_digits d{at + length, length};
+    fixed_layout(d, precision, hash);
+    return (size_t)(d.end - at);
 }
 
 } // namespace detail

@@ -439,18 +439,46 @@ TEST(ExactDigits, EveryFiniteValueTakenAsTheCLibrary)
     }
 }
 
+// Where the exact conversion's own ways end, each with its neighbours:
+// powers of two below 1, where %f's values too small to show stop being
+// scaled; whole numbers from 2^64 to 2^128, whose %f is written in place
+// where it fits; powers of ten, whose %g trims the most zeros.
+std::vector<double> quick_way_edges()
+{
+    std::vector<double> v;
+    for (int k = 1; k <= 90; ++k)
+        v.push_back(std::ldexp(1.0, -k));
+    for (int k = 64; k <= 128; k += 4)
+        v.push_back(std::ldexp(1.0, k));
+    v.push_back(std::ldexp(9007199254740991.0, 128 - 53));
+    v.push_back(3.4028234663852886e38);
+    for (int k = 0; k <= 22; ++k)
+        v.push_back(std::pow(10.0, k));
+    size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        v.push_back(std::nextafter(v[i], 0.0));
+        v.push_back(std::nextafter(v[i], INFINITY));
+        v.push_back((float)v[i]);
+    }
+    return v;
+}
+
 // The exact conversion against the careful one, whatever the C library
-// says: random values of every magnitude, every precision each takes,
-// with and without '#'.
+// says: random values of every magnitude and the edges of the exact
+// conversion's ways, every precision each takes and none, with and
+// without '#'.
 TEST(ExactDigits, AsTheCarefulConversion)
 {
     std::mt19937_64 rng(20270105);
-    for (double value : every_magnitude(rng, 1500)) {
-        for (const char *c = "eg#e#gfF"; *c; ++c) {
+    std::vector<double> values = every_magnitude(rng, 1500), edges = quick_way_edges();
+    values.insert(values.end(), edges.begin(), edges.end());
+    for (double value : values) {
+        for (const char *c = "eg#e#gfFa#aA"; *c; ++c) {
             bool hash = *c == '#';
             char letter = hash ? *++c : *c;
-            for (int precision = 0; precision <= 19; ++precision) {
-                std::string format = std::string("%") + (hash ? "#" : "") + "." + std::to_string(precision) + letter;
+            for (int precision = -1; precision <= 20; ++precision) {
+                std::string format = std::string("%") + (hash ? "#" : "") +
+                                     (precision < 0 ? "" : "." + std::to_string(precision)) + letter;
                 std::string quick = exact(format, value);
                 if (!quick.empty()) {
                     ASSERT_EQ(quick, careful(format, value)) << "format \"" << format << "\" with " << value;
