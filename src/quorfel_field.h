@@ -7,7 +7,6 @@
 #ifndef QUORFEL_FIELD_H
 #define QUORFEL_FIELD_H
 
-#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -15,8 +14,6 @@
 #include "quorfel_argument.h"
 #include "quorfel_digits.h"
 #include "quorfel_directive.h"
-#include "quorfel_float.h"
-#include "quorfel_float_careful.h"
 #include "quorfel_inline.h"
 #include "quorfel_utf8.h"
 
@@ -62,7 +59,6 @@ QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
 // for %s, the exact floating text), with room for what the word-at-a-time
 // stores touch and for the quick writer's 16-byte moves.
 constexpr size_t scratch_size = 56;
-static_assert(scratch_size >= exact_float_size, "room for the exact floating text");
 
 // The padding that brings a field to its width: after it when left
 // justified ('-' wins over '0'), as zeros between head and body when the
@@ -257,45 +253,6 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, kind what, c
         f.right = 0;
         f.ends = true;
     }
-}
-
-// The head of a floating field: the sign, then the 0x of %a.
-QUORFEL_ALWAYS_INLINE void float_head(field &f, const float_text &text)
-{
-    uint32_t sign = (unsigned char)text.sign;
-    f.head = sign | (uint32_t)text.prefix << (sign != 0 ? 8 : 0);
-    f.head_len = (sign != 0) + (size_t)text.prefix_length;
-}
-
-// The field of a floating text made at `body`, with its head.  Infinities
-// and NaN are padded with spaces.
-QUORFEL_ALWAYS_INLINE void float_field(field &f, const directive &d, const float_text &text, const char *body,
-                                       bool finite)
-{
-    f.body = body;
-    float_head(f, text);
-    f.body_len = text.length;
-    pad(f, d, kind::real, finite);
-}
-
-// The floating text, from the exact conversion into scratch or, for what it
-// declines, from the careful one in place at `at` (at most `room` bytes);
-// the quick writer has no place to give (`at` null), and then leaves such a
-// conversion to the careful writer by returning false.
-QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
-                                      size_t room)
-{
-    float_text text = exact_float(scratch, value, d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
-    // The exact conversion declines infinities and NaN.
-    if (text.length == 0) {
-        if (!at)
-            return false;
-        text = careful_float(at, room, d, text.sign, value);
-        float_field(f, d, text, at, isfinite(value));
-        return true;
-    }
-    float_field(f, d, text, scratch, true);
-    return true;
 }
 
 } // namespace detail

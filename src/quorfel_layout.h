@@ -11,6 +11,7 @@
 #include "quorfel_directive.h"
 #include "quorfel_field.h"
 #include "quorfel_inline.h"
+#include "quorfel_real_field.h"
 #include "quorfel_wide_integer.h"
 
 namespace quorfel {

@@ -17,6 +17,7 @@
 #include "quorfel_double.h"
 #include "quorfel_field.h"
 #include "quorfel_inline.h"
+#include "quorfel_real_field.h"
 
 namespace quorfel {
 namespace detail {
