@@ -52,7 +52,7 @@ QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
     else if (f.base == 16)
         store_hex(at, f.number, n, f.upper);
     else
-        write_power_of_two(at + n, f.number, (unsigned)__builtin_ctz(f.base), f.upper);
+        write_power_of_two(at + n, f.number, base_shift(f.base), f.upper);
 }
 
 // Where the layout makes the bytes of a body (a character, a number's text
@@ -139,23 +139,30 @@ QUORFEL_ALWAYS_INLINE void digits_of_32(field &f, const directive &d, const lett
 {
     unsigned ndigits = 0;
     if (shows_digits(d, u != 0))
-        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, (unsigned)__builtin_ctz(l.base));
+        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, base_shift(l.base));
     f.number = u;
     f.base = l.base;
     f.upper = l.upper;
     integer_shape(f, d, l, u != 0, ndigits);
 }
 
+// The head of an integer field of any width: only the signed conversions
+// show a sign.
+QUORFEL_ALWAYS_INLINE void integer_sign(field &f, const directive &d, const letter_info &l, bool negative)
+{
+    if (l.is_signed) {
+        f.head = sign_head(d, negative);
+        f.head_len = f.head != 0;
+    }
+}
+
 QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value)
 {
     uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
-    if (l.is_signed) {
-        bool negative = (u & 0x80000000u) != 0;
-        f.head = sign_head(d, negative);
-        f.head_len = f.head != 0;
-        if (negative)
-            u = 0u - u;
-    }
+    bool negative = l.is_signed && (u & 0x80000000u) != 0;
+    integer_sign(f, d, l, negative);
+    if (negative)
+        u = 0u - u;
     digits_of_32(f, d, l, u);
 }
 

@@ -74,13 +74,8 @@ QUORFEL_ALWAYS_INLINE unsigned write_digits_64(char *at, uint64_t u, const lette
         store_decimal64(at, u, n);
         return n;
     }
-    unsigned n = (67 - (unsigned)__builtin_clzll(u | 1)) / 4;
-    if (n > 8) {
-        store_hex(at, (uint32_t)(u >> 32), n - 8, l.upper);
-        store_hex(at + n - 8, (uint32_t)u, 8, l.upper);
-    } else {
-        store_hex(at, (uint32_t)u, n, l.upper);
-    }
+    unsigned n = power_of_two_digits(bit_length(u), 4);
+    store_hex64(at, u, n, l.upper);
     return n;
 }
 
@@ -110,17 +105,11 @@ QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const lette
     bool negative = n.negative;
     if (l.base == 10 && n.e > 0)
         return false;
-    if (l.is_signed) {
-        f.head = sign_head(d, negative);
-        f.head_len = f.head != 0;
-    }
+    integer_sign(f, d, l, negative);
     bool nonzero = n.m != 0;
     uint64_t ndigits = 0;
-    if (shows_digits(d, nonzero)) {
-        unsigned bits = 64 - (unsigned)__builtin_clzll(n.m | 1) + n.e;
-        unsigned shift = (unsigned)__builtin_ctz(l.base);
-        ndigits = l.base == 10 ? decimal_length64(n.m) : (bits + shift - 1) / shift;
-    }
+    if (shows_digits(d, nonzero))
+        ndigits = l.base == 10 ? decimal_length64(n.m) : power_of_two_digits(bit_length(n.m) + n.e, base_shift(l.base));
     uint64_t shown = ndigits < room + 1 ? ndigits : room + 1;
     if ((l.base == 10 || (l.base == 16 && n.e == 0)) && ndigits != 0 && ndigits + 7 <= room) {
         write_digits_64(at, n.m, l); // and up to seven bytes after them
@@ -129,7 +118,7 @@ QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const lette
         store_decimal64(digits, n.m, (unsigned)ndigits);
         memcpy(at, digits, (size_t)shown);
     } else if (l.base != 10) {
-        write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, (unsigned)__builtin_ctz(l.base), l.upper);
+        write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, base_shift(l.base), l.upper);
     }
     f.body = at;
     f.body_in_scratch = false;
@@ -149,9 +138,11 @@ QUORFEL_ALWAYS_INLINE void wide_integer_field(field &f, const directive &d, cons
     directive whole;
     whole.letter = 'f';
     whole.has_precision = true;
-    whole.plus = l.is_signed && d.plus;
-    whole.space = l.is_signed && d.space;
     real_field(f, whole, arg.real, scratch, at, room);
+    // The sign of an integer field, in place of the floating text's.
+    f.head = 0;
+    f.head_len = 0;
+    integer_sign(f, d, l, n.negative);
     integer_shape(f, d, l, true, f.body_len);
 }
 
@@ -214,10 +205,7 @@ QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, c
     n = shown_integer(n, l);
     if (n.e > 0)
         return false;
-    if (l.is_signed) {
-        f.head = sign_head(d, n.negative);
-        f.head_len = f.head != 0;
-    }
+    integer_sign(f, d, l, n.negative);
     // A magnitude below 2^32 (most of these numbers) has its digits stored
     // by the writer, as a smaller number's are.
     if (n.m >> 32 == 0) {
