@@ -26,6 +26,9 @@ QUORFEL_ALWAYS_INLINE void quick_fill(char *o, char c, size_t n)
 {
     // Stored even when n is 0, unless that is known here: a branch on how
     // much padding a value needs would be guessed wrong as values change.
+    // Without this test of a known length, the head's below and
+    // copy_ends' (quorfel_short_copy.h), GCC 12 took file.%d from 69 to 75
+    // instructions, x-%03d from 166 to 187, %.2f from 262 to 284.
     if (__builtin_constant_p(n) && n == 0)
         return;
     if (n > 16) {
