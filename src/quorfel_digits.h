@@ -83,7 +83,7 @@ QUORFEL_ALWAYS_INLINE unsigned power_of_two_length(uint32_t u, unsigned shift)
     return power_of_two_digits((unsigned)(32 - __builtin_clz(u | 1)), shift);
 }
 
-inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool upper)
+inline char *write_power_of_two(char *end, uint64_t u, unsigned shift, bool upper)
 {
     const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     unsigned mask = (1u << shift) - 1;
@@ -211,8 +211,8 @@ QUORFEL_ALWAYS_INLINE void store_decimal64(char *at, uint64_t u, unsigned n)
     store_decimal(at, (uint32_t)u, n);
 }
 
-// Room for 32 binary digits, or a sign and ten decimal ones.
-constexpr size_t digits_size = 34;
+// Room for the digits of any integer within 64 bits: 64 binary ones.
+constexpr size_t digits_size = 64;
 
 } // namespace detail
 } // namespace quorfel

@@ -28,7 +28,7 @@ struct field
     uint64_t zeros = 0;         // precision zeros and zero padding
     // The body: body_len digits of `number` in `base`, or, with no base,
     // the bytes at `body`.
-    uint32_t number = 0;
+    uint64_t number = 0;
     uint8_t base = 0;
     bool upper = false;
     const char *body = nullptr;
@@ -45,14 +45,19 @@ struct field
 QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
 {
     unsigned n = (unsigned)f.body_len;
-    if (f.base == 10)
-        store_decimal(at, f.number, n);
-    else if (n == 0)
+    if (f.base == 10) {
+        // Most numbers' digits are one 32-bit piece.
+        if (QUORFEL_RARELY(f.number >> 32 != 0))
+            store_decimal64(at, f.number, n);
+        else
+            store_decimal(at, (uint32_t)f.number, n);
+    } else if (n == 0) {
         return;
-    else if (f.base == 16)
-        store_hex(at, f.number, n, f.upper);
-    else
+    } else if (f.base == 16) {
+        store_hex64(at, f.number, n, f.upper);
+    } else {
         write_power_of_two(at + n, f.number, base_shift(f.base), f.upper);
+    }
 }
 
 // Where the layout makes the bytes of a body (a character, a number's text
@@ -133,17 +138,19 @@ QUORFEL_ALWAYS_INLINE bool shows_digits(const directive &d, bool nonzero)
     return nonzero || !(d.has_precision && d.precision == 0);
 }
 
-// The body of an integer field whose magnitude u fits 32 bits, its digits
-// left for the writer to store.
-QUORFEL_ALWAYS_INLINE void digits_of_32(field &f, const directive &d, const letter_info &l, uint32_t u)
+// The body of an integer field of any width within 64 bits, of magnitude
+// m: its digits, left for the writer to store.  Every integer field is
+// built here, or beyond 64 bits from integer_shape (quorfel_wide_integer.h).
+QUORFEL_ALWAYS_INLINE void integer_digits(field &f, const directive &d, const letter_info &l, uint64_t m)
 {
+    QUORFEL_ASSUME(l.base >= 2); // as the letter table says of every integer letter
     unsigned ndigits = 0;
-    if (shows_digits(d, u != 0))
-        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, base_shift(l.base));
-    f.number = u;
+    if (shows_digits(d, m != 0))
+        ndigits = l.base == 10 ? decimal_length64(m) : power_of_two_digits(bit_length(m), base_shift(l.base));
+    f.number = m;
     f.base = l.base;
     f.upper = l.upper;
-    integer_shape(f, d, l, u != 0, ndigits);
+    integer_shape(f, d, l, m != 0, ndigits);
 }
 
 // The head of an integer field of any width: only the signed conversions
@@ -163,7 +170,7 @@ QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const let
     integer_sign(f, d, l, negative);
     if (negative)
         u = 0u - u;
-    digits_of_32(f, d, l, u);
+    integer_digits(f, d, l, u);
 }
 
 // How much of a text to scan: up to the precision, and up to two bytes past

@@ -38,7 +38,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
     }
     if (QUORFEL_RARELY(arg.integer == beyond_32_mark) && l.what != kind::real) {
         if (!at)
-            return beyond_32 && quick_beyond_32_field(f, d, l, arg.real, scratch);
+            return beyond_32 && quick_beyond_32_field(f, d, l, arg.real);
         if (!integer_part_fits_32(arg.real)) {
             beyond_32_field(f, d, l, arg, scratch, at, room);
             return true;

@@ -64,21 +64,6 @@ inline int32_t low_32_bits(const integer_part &p)
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
 
-// Writes the decimal or hex digits of u at `at` (up to seven bytes after
-// them change) and returns how many there are: the hex ones above the low
-// 32 bits, then those eight.
-QUORFEL_ALWAYS_INLINE unsigned write_digits_64(char *at, uint64_t u, const letter_info &l)
-{
-    if (l.base == 10) {
-        unsigned n = decimal_length64(u);
-        store_decimal64(at, u, n);
-        return n;
-    }
-    unsigned n = power_of_two_digits(bit_length(u), 4);
-    store_hex64(at, u, n, l.upper);
-    return n;
-}
-
 // What an integer conversion shows of such a number: a negative number
 // under an unsigned conversion becomes its pattern in 64 bits, and a
 // magnitude below 2^64 has its exponent taken into m.
@@ -96,33 +81,28 @@ QUORFEL_ALWAYS_INLINE integer_part shown_integer(integer_part n, const letter_in
 }
 
 // The digits of a number's integer part beyond 32 bits, for the careful
-// way alone: they are written at `at`, where the careful writer finds them
-// (the first room + 1 of them, which is as many as it can show and the one
-// it cuts before).  Returns false where they are decimal and beyond 64 bits.
+// way: within 64 bits, the digits of any integer field; beyond, those of a
+// power of two written at `at`, where the careful writer finds them (the
+// first room + 1 of them, which is as many as it can show and the one it
+// cuts before).  Returns false where they are decimal and beyond 64 bits.
 QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const letter_info &l, integer_part n, char *at, size_t room)
 {
     n = shown_integer(n, l);
-    bool negative = n.negative;
     if (l.base == 10 && n.e > 0)
         return false;
-    integer_sign(f, d, l, negative);
-    bool nonzero = n.m != 0;
-    uint64_t ndigits = 0;
-    if (shows_digits(d, nonzero))
-        ndigits = l.base == 10 ? decimal_length64(n.m) : power_of_two_digits(bit_length(n.m) + n.e, base_shift(l.base));
-    uint64_t shown = ndigits < room + 1 ? ndigits : room + 1;
-    if ((l.base == 10 || (l.base == 16 && n.e == 0)) && ndigits != 0 && ndigits + 7 <= room) {
-        write_digits_64(at, n.m, l); // and up to seven bytes after them
-    } else if (l.base == 10 && ndigits != 0) {
-        char digits[digits_size];
-        store_decimal64(digits, n.m, (unsigned)ndigits);
-        memcpy(at, digits, (size_t)shown);
-    } else if (l.base != 10) {
-        write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, base_shift(l.base), l.upper);
+    integer_sign(f, d, l, n.negative);
+    if (n.e == 0) {
+        integer_digits(f, d, l, n.m);
+        return true;
     }
+    // Beyond 64 bits, the digits of a power of two from the top, as many as
+    // can show, at `at`.
+    uint64_t ndigits = power_of_two_digits(bit_length(n.m) + n.e, base_shift(l.base));
+    write_power_of_two_from_top(at, (size_t)(ndigits < room + 1 ? ndigits : room + 1), ndigits, n.m, n.e,
+                                base_shift(l.base), l.upper);
     f.body = at;
     f.body_in_scratch = false;
-    integer_shape(f, d, l, nonzero, ndigits);
+    integer_shape(f, d, l, true, ndigits);
     return true;
 }
 
@@ -155,7 +135,13 @@ QUORFEL_ALWAYS_INLINE uint64_t wide_decimal_text(const argument &arg, integer_pa
     wide_integer_field(number, directive(), letter_of('d'), arg, n, scratch, at, room);
     size_t head = number.head_len < room ? number.head_len : room;
     size_t shown = number.body_len < room - head ? (size_t)number.body_len : room - head;
-    memmove(at + head, number.body, shown);
+    char digits[digits_size + 8];
+    const char *body = number.body;
+    if (number.base != 0) {
+        write_digits(digits, number);
+        body = digits;
+    }
+    memmove(at + head, body, shown);
     memcpy(at, &number.head, head);
     at[head + shown] = '\0';
     return number.head_len + number.body_len;
@@ -193,8 +179,7 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
 // The numbers in range that carry the mark, whose integer part is -2^31,
 // give the same digits here under d and i; only the unsigned conversions
 // leave them to the careful way, which shows their 32-bit pattern.
-QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, const letter_info &l, double real,
-                                                 char *scratch)
+QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, const letter_info &l, double real)
 {
     if (l.what != kind::integer || d.h_count != 0 || (l.base != 10 && l.base != 16) ||
         (!l.is_signed && integer_part_fits_32(real)))
@@ -206,14 +191,7 @@ QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, c
     if (n.e > 0)
         return false;
     integer_sign(f, d, l, n.negative);
-    // A magnitude below 2^32 (most of these numbers) has its digits stored
-    // by the writer, as a smaller number's are.
-    if (n.m >> 32 == 0) {
-        digits_of_32(f, d, l, (uint32_t)n.m);
-        return true;
-    }
-    f.body = scratch;
-    integer_shape(f, d, l, true, write_digits_64(scratch, n.m, l));
+    integer_digits(f, d, l, n.m);
     return true;
 }
 

@@ -53,6 +53,7 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
     quick_fill(o, '0', (size_t)f.zeros);
     o += f.zeros;
     size_t n = (size_t)f.body_len;
+    QUORFEL_ASSUME(f.base != 0 || f.body != nullptr); // a body is digits or bytes
     if (f.base != 0)
         write_digits(o, f);
     else if (f.body_in_scratch && n == 1)
