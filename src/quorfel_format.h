@@ -129,18 +129,11 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
     auto take_rest = [&]() QUORFEL_INLINE_LAMBDA -> bool {
         if constexpr (lean)
             return false;
-        size_t n = run_length(p);
-        if (QUORFEL_RARELY(n > (size_t)(buf + output_limit - o)))
-            return false;
-        memcpy(o, p, n);
-        o += n;
-        p += n;
-        return true;
+        return copy_rest(o, p, buf + output_limit);
     };
     // The run from `p`; false to hand on at its rest.
     auto take_run = [&]() QUORFEL_INLINE_LAMBDA -> bool {
-        copy_run(o, p);
-        return QUORFEL_RARELY(!ends_run((unsigned char)*p)) ? take_rest() : true;
+        return QUORFEL_RARELY(!copy_short(o, p)) ? take_rest() : true;
     };
     // The directive whose '%' is at `p`; false to hand on there.
     auto take_field = [&]() QUORFEL_INLINE_LAMBDA -> bool {

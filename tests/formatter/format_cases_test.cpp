@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,28 @@ TEST_P(FormatCasesTable, EveryRow)
     for (const cases::row &c : rows)
         EXPECT_EQ(run(c, p.float64), p.float64 ? c.float64_expected : c.expected)
             << cases::describe(c) << " (" << p.name << ")";
+}
+
+// Literal runs are read a word at a time from the word that holds their
+// first byte: each row again with its format at every offset from a
+// boundary of two words, so that each run starts and ends at each place
+// in a word.
+TEST(FormatCases, EveryRowAtEveryAlignment)
+{
+    std::vector<cases::row> rows;
+    std::string error;
+    ASSERT_TRUE(cases::load(QUORFEL_CASES_PATH, rows, error)) << error;
+    constexpr size_t span = 2 * sizeof(void *);
+    for (const cases::row &c : rows) {
+        std::vector<char> copy(c.format.size() + 1 + 2 * span);
+        char *aligned = copy.data() + (span - (uintptr_t)copy.data() % span);
+        for (size_t offset = 0; offset < span; ++offset) {
+            std::memcpy(aligned + offset, c.format.c_str(), c.format.size() + 1);
+            char buf[quorfel::output_size];
+            size_t n = quorfel_test::format(buf, aligned + offset, quorfel_test::row_argument(c));
+            EXPECT_EQ(std::string(buf, n), c.expected) << cases::describe(c) << " at offset " << offset;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, FormatCasesTable, testing::Values(precision{"float32", false}, precision{"float64", true}),

@@ -1,6 +1,7 @@
 // Format texts and symbols end exactly where readable memory ends, with a
 // page that cannot be read right after: any read past the terminating zero
 // crashes the test.
+#include "c_library_reference.h"
 #include "formatter_call.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,26 @@ TEST(FormatPageEdge, FormatEndsAtAnUnreadablePage)
         const char *placed = edge.place(format);
         for (const quorfel::argument &arg : args)
             EXPECT_EQ(run(placed, arg), run(format.c_str(), arg)) << "format \"" << format << '"';
+    }
+}
+
+// Runs are read a word at a time: runs of 0 to 17 bytes whose end, the
+// zero or a last '%', is the page's last byte, so that it falls at every
+// place in a word, alone and after a field or a %%, against the C library.
+TEST(FormatPageEdge, RunEndsAtAnUnreadablePage)
+{
+    page_edge edge;
+    ASSERT_TRUE(edge.ready());
+    const std::string letters = "abcdefghijklmnopq";
+    for (size_t length = 0; length <= letters.size(); ++length) {
+        const std::string text = letters.substr(0, length);
+        for (const std::string &format : {text, "%d" + text, "%%" + text, text + "%%", text + "%d", "%%" + text + "%d"}) {
+            const char *placed = edge.place(format);
+            EXPECT_EQ(run(placed, quorfel::integer_argument(42)), compare::reference(format, 42))
+                << "format \"" << format << '"';
+        }
+        // A '%' as the last byte: a conversion unfinished.
+        EXPECT_EQ(run(edge.place(text + "%"), quorfel::integer_argument(42)), text) << "format \"" << text << "%\"";
     }
 }
 

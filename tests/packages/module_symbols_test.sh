@@ -31,7 +31,7 @@ forbidden=$(grep -E '^(_Zn|_Zd|__cxa_|__gxx_personality|_Unwind_|malloc$|calloc$
 # and the start files' __cxa_finalize.
 c_library=$("$nm" -D --undefined-only "$module" | awk '$NF ~ /@/ { sub(/@.*/, "", $NF); print $NF }') ||
     fail "nm --undefined-only failed"
-refused=$(grep -vxE 'memcpy|memmove|memset|memcmp|strlen|strnlen|strchr|__stack_chk_fail|__stack_chk_guard|__cxa_finalize' \
+refused=$(grep -vxE 'memcpy|memmove|memset|memcmp|strlen|strnlen|strchr|strchrnul|__stack_chk_fail|__stack_chk_guard|__cxa_finalize' \
     <<<"$c_library")
 [ -z "$refused" ] || fail "takes from the C library more than memory and string functions: $(echo $refused)"
 

@@ -110,6 +110,13 @@ char *strchr(const char *s, int c)
     }
 }
 
+char *strchrnul(const char *s, int c)
+{
+    while (*s && *s != (char)c)
+        ++s;
+    return (char *)s;
+}
+
 } // extern "C"
 
 // ---- Output ---------------------------------------------------------------
