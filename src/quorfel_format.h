@@ -71,18 +71,19 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             d = read;
             return next;
         });
-        // A field that surely fits goes down through the quick writer, as
-        // the quick way would store it: a field the quick way handed on
-        // may be followed by fields it would have taken.
         field f;
-        if (shape<true>(f, d, arg, scratch, nullptr, 0) && f.total() + quick_slack <= out.room()) {
+        shape(f, d, arg, scratch, out.cursor(), out.room());
+        // A field that surely fits goes down through the quick writer, as
+        // the quick way would store it (a field the quick way handed on may
+        // be followed by fields it would have taken), unless its body was
+        // made where the field goes, which only the careful writer, working
+        // back to front, moves into place.
+        if (quick_fits(f, out.room()) && (f.base != 0 || f.body != out.cursor())) {
             out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
             if (f.ends)
                 out.stop();
             continue;
         }
-        f = field();
-        shape(f, d, arg, scratch, out.cursor(), out.room());
         place_field(out, f);
     }
     return out.finish();
@@ -144,7 +145,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
             // most) after a short run at most, surely fits.
             static_assert(short_run + 11 + quick_slack <= output_limit, "room for the lean way's field");
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) ||
-                               (!lean && f.total() + quick_slack > room)))
+                               (!lean && !quick_fits(f, room))))
                 return nullptr;
             o = store_field(o, f);
             return f.ends ? "" : after;

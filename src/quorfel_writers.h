@@ -40,8 +40,12 @@ QUORFEL_ALWAYS_INLINE void quick_fill(char *o, char c, size_t n)
     memcpy(o, run, sizeof run);
 }
 
-// The quick writer: the caller has checked that f.total() + quick_slack
-// bytes fit at `o`.  Returns the end of the field.
+// Whether the quick writer may store `f` where `room` bytes are left: its
+// bytes and the slack fit.
+QUORFEL_ALWAYS_INLINE bool quick_fits(const field &f, size_t room) { return f.total() + quick_slack <= room; }
+
+// The quick writer: the caller has checked that the field quick_fits at
+// `o`.  Returns the end of the field.
 QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
 {
     quick_fill(o, ' ', (size_t)f.left);
