@@ -21,4 +21,14 @@
 #define QUORFEL_RARELY(c) __builtin_expect(!!(c), 0)
 #define QUORFEL_ASSUME(c) ((c) ? (void)0 : __builtin_unreachable())
 
+// A value the compiler may not see through: the work on it stays where it
+// is written rather than being hoisted out of a loop and done whether or not
+// it is needed.
+template <class T>
+QUORFEL_ALWAYS_INLINE T opaque(T v)
+{
+    __asm__("" : "+r"(v));
+    return v;
+}
+
 #endif
