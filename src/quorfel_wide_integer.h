@@ -172,17 +172,15 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
     }
 }
 
-// The usual integer conversions of such a number (d i u x X, without h
-// or hh, of a value below 2^64), as the quick writer stores them: the field,
-// with its digits in scratch where they pass 32 bits, or false for what the
-// careful way shapes.
+// The integer conversions of such a number without h or hh, of a value
+// below 2^64, as the quick writer stores them: the field of any integer
+// within 64 bits, or false for what the careful way shapes.
 // The numbers in range that carry the mark, whose integer part is -2^31,
 // give the same digits here under d and i; only the unsigned conversions
 // leave them to the careful way, which shows their 32-bit pattern.
 QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, const letter_info &l, double real)
 {
-    if (l.what != kind::integer || d.h_count != 0 || (l.base != 10 && l.base != 16) ||
-        (!l.is_signed && integer_part_fits_32(real)))
+    if (l.what != kind::integer || d.h_count != 0 || (!l.is_signed && integer_part_fits_32(real)))
         return false;
     integer_part n = integer_part_of(real);
     if (!n.finite)
