@@ -3,7 +3,7 @@
 // put behind literal text that brings it up to the 999-byte limit and past
 // it (where the careful writer takes over), is what the same bytes give as
 // literal text alone, and a sound cut of them (cut_check.h).  The reader:
-// its quick reads give the record that reading every part in turn gives.
+// it gives the record that reading every part in turn, plainly, gives.
 // The fields: what the quick way shapes and stores of each conversion is
 // what the careful way shapes and places.  Shared by the test over the case
 // table and the fuzzer.
@@ -15,6 +15,7 @@
 #include "quorfel_format.h"
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
@@ -71,10 +72,57 @@ inline std::string check(const char *format, const quorfel::argument &arg, bool 
     return std::string();
 }
 
-// Empty when, after every '%' of `format`, the reader's quick reads (in
-// either order of their first tests) give the record and the place to go
-// on that the full reading gives, and the read of a bare d alone gives it
-// for a bare d and declines every other, else the first that differs.
+// The conversion after a '%' at `p` read every part in turn, plainly, as
+// the reader's table must read it: a position (digits and '$') at the start,
+// then flags, a width or '*', a precision, length modifiers and the letter.
+template <class Use>
+auto read_in_turn(const char *p, Use &&use) -> decltype(use(quorfel::detail::directive(), p))
+{
+    using namespace quorfel::detail;
+    auto number = [](const char *q, uint64_t &n) {
+        for (n = 0; is_digit(*q); ++q)
+            n = n < field_cap / 10 ? n * 10 + (unsigned)(*q - '0') : field_cap;
+        return q;
+    };
+    auto star = [](const char *q) {
+        const char *r = q;
+        while (is_digit(*r))
+            ++r;
+        return r != q && *r == '$' ? r + 1 : q;
+    };
+    directive d;
+    uint64_t ignored;
+    const char *q = number(p, ignored);
+    if (q != p && *q == '$')
+        p = q + 1;
+    for (;; ++p) {
+        if (*p == '-') d.minus = true;
+        else if (*p == '+') d.plus = true;
+        else if (*p == ' ') d.space = true;
+        else if (*p == '#') d.hash = true;
+        else if (*p == '0') d.zero = true;
+        else if (*p != '\'') break;
+    }
+    p = *p == '*' ? star(p + 1) : number(p, d.width);
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            p = star(p + 1);
+        } else {
+            d.has_precision = true;
+            p = number(p, d.precision);
+        }
+    }
+    for (; *p && strchr("hljztLq", *p); ++p)
+        d.h_count += *p == 'h' && d.h_count < 2;
+    d.letter = held_letter(*p);
+    return use(d, p + 1);
+}
+
+// Empty when, after every '%' of `format`, the reader (as each caller takes
+// it) gives the record and the place to go on that reading in turn gives,
+// and the read of a bare d alone gives it for a bare d and declines every
+// other, else the first that differs.
 inline std::string check_reader(const char *format)
 {
     using quorfel::detail::directive;
@@ -96,7 +144,7 @@ inline std::string check_reader(const char *format)
     for (const char *p = format; *p; ++p) {
         if (*p != '%')
             continue;
-        record full = quorfel::detail::read_directive_in_full(p + 1, keep);
+        record full = read_in_turn(p + 1, keep);
         std::string b = describe(full, p + 1);
         record lean = quorfel::detail::read_directive<reading::bare_d_only>(p + 1, keep);
         bool bare_d = p[1] == 'd';
@@ -108,8 +156,8 @@ inline std::string check_reader(const char *format)
         for (const record &r : quick) {
             std::string a = describe(r, p + 1);
             if (a != b)
-                return "the conversion at byte " + std::to_string(p - format) + ": quick read " + a
-                    + (&r == quick ? "" : " (text first)") + ", full read " + b;
+                return "the conversion at byte " + std::to_string(p - format) + ": read " + a
+                    + (&r == quick ? "" : " (text first)") + ", read in turn " + b;
         }
     }
     return std::string();

@@ -172,7 +172,7 @@ quorfel::detail::directive directive_of(const std::string &format)
 {
     using namespace quorfel::detail;
     directive d;
-    read_directive_in_full(format.c_str() + 1, [&](const directive &read, const char *) {
+    read_directive(format.c_str() + 1, [&](const directive &read, const char *) {
         d = read;
         return 0;
     });
