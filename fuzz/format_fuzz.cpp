@@ -166,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     disagreement = agreement::check_reader(format.get());
     if (!disagreement.empty())
         fail(("the reader's quick and full readings disagree: " + disagreement).c_str(), in, first, n);
+    disagreement = agreement::check_fields(format.get(), arg);
+    if (!disagreement.empty())
+        fail(("the quick and careful fields disagree: " + disagreement).c_str(), in, first, n);
 
     if (well_defined::classify(format.get(), k, arg.text ? arg.text : "")) {
         std::string differs = well_defined::check(std::string(first, n), format.get(), arg, k);

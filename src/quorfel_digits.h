@@ -65,14 +65,25 @@ inline unsigned decimal_length64(uint64_t u)
     return 10 + decimal_length((uint32_t)(u / 10000000000u));
 }
 
-// The number of base-2^shift digits of u (one for zero).
-QUORFEL_ALWAYS_INLINE unsigned power_of_two_length(uint32_t u, unsigned shift)
+// The bits a digit of a power-of-two base holds: 1, 3 or 4.
+QUORFEL_ALWAYS_INLINE unsigned base_shift(unsigned base) { return (unsigned)__builtin_ctz(base); }
+
+// The number of base-2^shift digits of a value of `bits` bits (one for zero).
+QUORFEL_ALWAYS_INLINE unsigned power_of_two_digits(unsigned bits, unsigned shift)
 {
-    unsigned bits = (unsigned)(32 - __builtin_clz(u | 1));
     return (bits + shift - 1) / shift;
 }
 
-inline char *write_power_of_two(char *end, uint32_t u, unsigned shift, bool upper)
+// The bits of u, one for zero.
+QUORFEL_ALWAYS_INLINE unsigned bit_length(uint64_t u) { return (unsigned)(64 - __builtin_clzll(u | 1)); }
+
+// The number of base-2^shift digits of u (one for zero).
+QUORFEL_ALWAYS_INLINE unsigned power_of_two_length(uint32_t u, unsigned shift)
+{
+    return power_of_two_digits((unsigned)(32 - __builtin_clz(u | 1)), shift);
+}
+
+inline char *write_power_of_two(char *end, uint64_t u, unsigned shift, bool upper)
 {
     const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     unsigned mask = (1u << shift) - 1;
@@ -120,6 +131,18 @@ QUORFEL_ALWAYS_INLINE void store_hex(char *at, uint32_t u, unsigned n, bool uppe
     x += 0x3030303030303030u + letters * (upper ? 'A' - '0' - 10 : 'a' - '0' - 10);
     x >>= 64 - 8 * n;
     memcpy(at, &x, 8);
+}
+
+// Writes the n (1 to 16) last hex digits of u at `at`: the digits above
+// the low 32 bits, then those eight.
+QUORFEL_ALWAYS_INLINE void store_hex64(char *at, uint64_t u, unsigned n, bool upper)
+{
+    if (n > 8) {
+        store_hex(at, (uint32_t)(u >> 32), n - 8, upper);
+        store_hex(at + n - 8, (uint32_t)u, 8, upper);
+    } else {
+        store_hex(at, (uint32_t)u, n, upper);
+    }
 }
 
 // Writes the n (1 to 10) decimal digits of u at `at`: up to two from a pair, four from two pairs,
@@ -188,8 +211,8 @@ QUORFEL_ALWAYS_INLINE void store_decimal64(char *at, uint64_t u, unsigned n)
     store_decimal(at, (uint32_t)u, n);
 }
 
-// Room for 32 binary digits, or a sign and ten decimal ones.
-constexpr size_t digits_size = 34;
+// Room for the digits of any integer within 64 bits: 64 binary ones.
+constexpr size_t digits_size = 64;
 
 } // namespace detail
 } // namespace quorfel

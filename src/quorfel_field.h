@@ -7,7 +7,6 @@
 #ifndef QUORFEL_FIELD_H
 #define QUORFEL_FIELD_H
 
-#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -15,8 +14,6 @@
 #include "quorfel_argument.h"
 #include "quorfel_digits.h"
 #include "quorfel_directive.h"
-#include "quorfel_float.h"
-#include "quorfel_float_careful.h"
 #include "quorfel_inline.h"
 #include "quorfel_utf8.h"
 
@@ -31,7 +28,7 @@ struct field
     uint64_t zeros = 0;         // precision zeros and zero padding
     // The body: body_len digits of `number` in `base`, or, with no base,
     // the bytes at `body`.
-    uint32_t number = 0;
+    uint64_t number = 0;
     uint8_t base = 0;
     bool upper = false;
     const char *body = nullptr;
@@ -48,21 +45,25 @@ struct field
 QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
 {
     unsigned n = (unsigned)f.body_len;
-    if (f.base == 10)
-        store_decimal(at, f.number, n);
-    else if (n == 0)
+    if (f.base == 10) {
+        // Most numbers' digits are one 32-bit piece.
+        if (QUORFEL_RARELY(f.number >> 32 != 0))
+            store_decimal64(at, f.number, n);
+        else
+            store_decimal(at, (uint32_t)f.number, n);
+    } else if (n == 0) {
         return;
-    else if (f.base == 16)
-        store_hex(at, f.number, n, f.upper);
-    else
-        write_power_of_two(at + n, f.number, (unsigned)__builtin_ctz(f.base), f.upper);
+    } else if (f.base == 16) {
+        store_hex64(at, f.number, n, f.upper);
+    } else {
+        write_power_of_two(at + n, f.number, base_shift(f.base), f.upper);
+    }
 }
 
 // Where the layout makes the bytes of a body (a character, a number's text
 // for %s, the exact floating text), with room for what the word-at-a-time
 // stores touch and for the quick writer's 16-byte moves.
 constexpr size_t scratch_size = 56;
-static_assert(scratch_size >= exact_float_size, "room for the exact floating text");
 
 // The padding that brings a field to its width: after it when left
 // justified ('-' wins over '0'), as zeros between head and body when the
@@ -137,30 +138,39 @@ QUORFEL_ALWAYS_INLINE bool shows_digits(const directive &d, bool nonzero)
     return nonzero || !(d.has_precision && d.precision == 0);
 }
 
-// The body of an integer field whose magnitude u fits 32 bits, its digits
-// left for the writer to store.
-QUORFEL_ALWAYS_INLINE void digits_of_32(field &f, const directive &d, const letter_info &l, uint32_t u)
+// The body of an integer field of any width within 64 bits, of magnitude
+// m: its digits, left for the writer to store.  Every integer field is
+// built here, or beyond 64 bits from integer_shape (quorfel_wide_integer.h).
+QUORFEL_ALWAYS_INLINE void integer_digits(field &f, const directive &d, const letter_info &l, uint64_t m)
 {
+    QUORFEL_ASSUME(l.base >= 2); // as the letter table says of every integer letter
     unsigned ndigits = 0;
-    if (shows_digits(d, u != 0))
-        ndigits = l.base == 10 ? decimal_length(u) : power_of_two_length(u, (unsigned)__builtin_ctz(l.base));
-    f.number = u;
+    if (shows_digits(d, m != 0))
+        ndigits = l.base == 10 ? decimal_length64(m) : power_of_two_digits(bit_length(m), base_shift(l.base));
+    f.number = m;
     f.base = l.base;
     f.upper = l.upper;
-    integer_shape(f, d, l, u != 0, ndigits);
+    integer_shape(f, d, l, m != 0, ndigits);
+}
+
+// The head of an integer field of any width: only the signed conversions
+// show a sign.
+QUORFEL_ALWAYS_INLINE void integer_sign(field &f, const directive &d, const letter_info &l, bool negative)
+{
+    if (l.is_signed) {
+        f.head = sign_head(d, negative);
+        f.head_len = f.head != 0;
+    }
 }
 
 QUORFEL_ALWAYS_INLINE void integer_field(field &f, const directive &d, const letter_info &l, int32_t value)
 {
     uint32_t u = narrow((uint32_t)value, d.h_count, l.is_signed);
-    if (l.is_signed) {
-        bool negative = (u & 0x80000000u) != 0;
-        f.head = sign_head(d, negative);
-        f.head_len = f.head != 0;
-        if (negative)
-            u = 0u - u;
-    }
-    digits_of_32(f, d, l, u);
+    bool negative = l.is_signed && (u & 0x80000000u) != 0;
+    integer_sign(f, d, l, negative);
+    if (negative)
+        u = 0u - u;
+    integer_digits(f, d, l, u);
 }
 
 // How much of a text to scan: up to the precision, and up to two bytes past
@@ -257,45 +267,6 @@ QUORFEL_ALWAYS_INLINE void byte_field(field &f, const directive &d, kind what, c
         f.right = 0;
         f.ends = true;
     }
-}
-
-// The head of a floating field: the sign, then the 0x of %a.
-QUORFEL_ALWAYS_INLINE void float_head(field &f, const float_text &text)
-{
-    uint32_t sign = (unsigned char)text.sign;
-    f.head = sign | (uint32_t)text.prefix << (sign != 0 ? 8 : 0);
-    f.head_len = (sign != 0) + (size_t)text.prefix_length;
-}
-
-// The field of a floating text made at `body`, with its head.  Infinities
-// and NaN are padded with spaces.
-QUORFEL_ALWAYS_INLINE void float_field(field &f, const directive &d, const float_text &text, const char *body,
-                                       bool finite)
-{
-    f.body = body;
-    float_head(f, text);
-    f.body_len = text.length;
-    pad(f, d, kind::real, finite);
-}
-
-// The floating text, from the exact conversion into scratch or, for what it
-// declines, from the careful one in place at `at` (at most `room` bytes);
-// the quick writer has no place to give (`at` null), and then leaves such a
-// conversion to the careful writer by returning false.
-QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
-                                      size_t room)
-{
-    float_text text = exact_float(scratch, value, d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
-    // The exact conversion declines infinities and NaN.
-    if (text.length == 0) {
-        if (!at)
-            return false;
-        text = careful_float(at, room, d, text.sign, value);
-        float_field(f, d, text, at, isfinite(value));
-        return true;
-    }
-    float_field(f, d, text, scratch, true);
-    return true;
 }
 
 } // namespace detail

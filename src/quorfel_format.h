@@ -5,9 +5,31 @@
 // files that people share.  The flow, one conversion at a time: the reader
 // (quorfel_directive.h) reads it into a record, the layout
 // (quorfel_layout.h) shapes its field, and one of two writers
-// (quorfel_writers.h) stores that field: the quick one while the field
-// surely fits, the careful one, through the bounded sink (quorfel_sink.h),
-// from the first field or literal run that might not.
+// (quorfel_writers.h) stores that field.
+//
+// The words used throughout:
+// - The quick way stores literal runs and fields straight into the result
+//   while they surely fit; the careful way, through the bounded sink
+//   (quorfel_sink.h), takes everything from the first run or field that
+//   might not, and cuts the result at the limit.  Both shape each
+//   conversion with the same layout; they differ in what they give it (a
+//   place in the result and its room, or none) and in how they store.
+// - To hand on is for the quick way to stop at a run or a directive and
+//   have the careful way go on from there, with what it has written kept.
+// - Room: how many bytes of the result are left before the limit.
+// - Slack: how many bytes past the end of what it writes a store may
+//   change.  The quick writer stores whole words and 16-byte pieces, so it
+//   takes a field only where its length and quick_slack (16) more fit in
+//   the room.  The rule for those bytes, everywhere: what a store leaves
+//   past the end of its piece is garbage that the next piece, or the zero
+//   that ends the result, covers, and no store reaches past the room plus
+//   the slack it was given.  A piece of digits has seven bytes of slack, a
+//   padding or a copy from scratch fifteen.  The careful way writes nothing
+//   past the room.
+// - Scratch: a buffer on the stack (scratch_size) where the layout makes a
+//   body's bytes (a character, the exact floating text, a number's digits
+//   for %s), with room for the slack of the stores that make them and of
+//   the 16-byte copy that moves them.
 #ifndef QUORFEL_FORMAT_H
 #define QUORFEL_FORMAT_H
 
@@ -49,22 +71,19 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             d = read;
             return next;
         });
-        // What the quick way hands on may be a field that the quick
-        // writer can store after all, its text made in scratch: %a of NaN
-        // or an infinity, or %a or an integer beyond 32 bits after the
-        // quick way stopped at another field.
         field f;
-        const letter_info &l = letter_of(d.letter);
-        bool in_scratch = !arg.text && (l.what == kind::integer
-            ? arg.integer == beyond_32_mark && quick_beyond_32_field(f, d, l, arg.real, scratch)
-            : l.what == kind::real && l.base == 16 && hex_fits_scratch(d.has_precision, d.precision) &&
-              real_field(f, d, arg.real, scratch, scratch, scratch_size - 1));
-        if (in_scratch && f.total() + quick_slack <= out.room()) {
+        shape(f, d, arg, scratch, out.cursor(), out.room());
+        // A field that surely fits goes down through the quick writer, as
+        // the quick way would store it (a field the quick way handed on may
+        // be followed by fields it would have taken), unless its body was
+        // made where the field goes, which only the careful writer, working
+        // back to front, moves into place.
+        if (quick_fits(f, out.room()) && (f.base != 0 || f.body != out.cursor())) {
             out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
+            if (f.ends)
+                out.stop();
             continue;
         }
-        f = field();
-        shape(f, d, arg, scratch, out.cursor(), out.room());
         place_field(out, f);
     }
     return out.finish();
@@ -126,7 +145,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
             // most) after a short run at most, surely fits.
             static_assert(short_run + 11 + quick_slack <= output_limit, "room for the lean way's field");
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) ||
-                               (!lean && f.total() + quick_slack > room)))
+                               (!lean && !quick_fits(f, room))))
                 return nullptr;
             o = store_field(o, f);
             return f.ends ? "" : after;

@@ -11,6 +11,7 @@
 #include "quorfel_directive.h"
 #include "quorfel_field.h"
 #include "quorfel_inline.h"
+#include "quorfel_real_field.h"
 #include "quorfel_wide_integer.h"
 
 namespace quorfel {
@@ -37,18 +38,22 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
     }
     if (QUORFEL_RARELY(arg.integer == beyond_32_mark) && l.what != kind::real) {
         if (!at)
-            return beyond_32 && quick_beyond_32_field(f, d, l, arg.real, scratch);
+            return beyond_32 && quick_beyond_32_field(f, d, l, arg.real);
         if (!integer_part_fits_32(arg.real)) {
             beyond_32_field(f, d, l, arg, scratch, at, room);
             return true;
         }
     }
+    // The integer is opaque here: clang 14 otherwise works out its digits
+    // for every base before the quick way's loop, whatever the format
+    // (%+8d 417 -> 361 instructions, x-%03d 349 -> 299, %5c 423 -> 367);
+    // GCC 12 gives the corpus within 1% and the named cases 2 to 5 more.
     switch (l.what) {
     case kind::integer:
-        integer_field(f, d, l, arg.integer);
+        integer_field(f, d, l, opaque(arg.integer));
         return true;
     case kind::character:
-        byte_field(f, d, kind::character, (char)(unsigned char)arg.integer, scratch);
+        byte_field(f, d, kind::character, (char)(unsigned char)opaque(arg.integer), scratch);
         return true;
     case kind::text:
         known_text_field(f, d, scratch, decimal_text(arg.integer, scratch));

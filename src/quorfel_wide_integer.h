@@ -17,6 +17,7 @@
 #include "quorfel_double.h"
 #include "quorfel_field.h"
 #include "quorfel_inline.h"
+#include "quorfel_real_field.h"
 
 namespace quorfel {
 namespace detail {
@@ -63,26 +64,6 @@ inline int32_t low_32_bits(const integer_part &p)
     return low <= 0x7fffffffu ? (int32_t)low : (int32_t)(low - 0x80000000u) - 0x7fffffff - 1;
 }
 
-// Writes the decimal or hex digits of u at `at` (up to seven bytes after
-// them change) and returns how many there are: the hex ones above the low
-// 32 bits, then those eight.
-QUORFEL_ALWAYS_INLINE unsigned write_digits_64(char *at, uint64_t u, const letter_info &l)
-{
-    if (l.base == 10) {
-        unsigned n = decimal_length64(u);
-        store_decimal64(at, u, n);
-        return n;
-    }
-    unsigned n = (67 - (unsigned)__builtin_clzll(u | 1)) / 4;
-    if (n > 8) {
-        store_hex(at, (uint32_t)(u >> 32), n - 8, l.upper);
-        store_hex(at + n - 8, (uint32_t)u, 8, l.upper);
-    } else {
-        store_hex(at, (uint32_t)u, n, l.upper);
-    }
-    return n;
-}
-
 // What an integer conversion shows of such a number: a negative number
 // under an unsigned conversion becomes its pattern in 64 bits, and a
 // magnitude below 2^64 has its exponent taken into m.
@@ -100,39 +81,28 @@ QUORFEL_ALWAYS_INLINE integer_part shown_integer(integer_part n, const letter_in
 }
 
 // The digits of a number's integer part beyond 32 bits, for the careful
-// way alone: they are written at `at`, where the careful writer finds them
-// (the first room + 1 of them, which is as many as it can show and the one
-// it cuts before).  Returns false where they are decimal and beyond 64 bits.
+// way: within 64 bits, the digits of any integer field; beyond, those of a
+// power of two written at `at`, where the careful writer finds them (the
+// first room + 1 of them, which is as many as it can show and the one it
+// cuts before).  Returns false where they are decimal and beyond 64 bits.
 QUORFEL_ALWAYS_INLINE bool wide_digits(field &f, const directive &d, const letter_info &l, integer_part n, char *at, size_t room)
 {
     n = shown_integer(n, l);
-    bool negative = n.negative;
     if (l.base == 10 && n.e > 0)
         return false;
-    if (l.is_signed) {
-        f.head = sign_head(d, negative);
-        f.head_len = f.head != 0;
+    integer_sign(f, d, l, n.negative);
+    if (n.e == 0) {
+        integer_digits(f, d, l, n.m);
+        return true;
     }
-    bool nonzero = n.m != 0;
-    uint64_t ndigits = 0;
-    if (shows_digits(d, nonzero)) {
-        unsigned bits = 64 - (unsigned)__builtin_clzll(n.m | 1) + n.e;
-        unsigned shift = (unsigned)__builtin_ctz(l.base);
-        ndigits = l.base == 10 ? decimal_length64(n.m) : (bits + shift - 1) / shift;
-    }
-    uint64_t shown = ndigits < room + 1 ? ndigits : room + 1;
-    if ((l.base == 10 || (l.base == 16 && n.e == 0)) && ndigits != 0 && ndigits + 7 <= room) {
-        write_digits_64(at, n.m, l); // and up to seven bytes after them
-    } else if (l.base == 10 && ndigits != 0) {
-        char digits[digits_size];
-        store_decimal64(digits, n.m, (unsigned)ndigits);
-        memcpy(at, digits, (size_t)shown);
-    } else if (l.base != 10) {
-        write_power_of_two_from_top(at, (size_t)shown, ndigits, n.m, n.e, (unsigned)__builtin_ctz(l.base), l.upper);
-    }
+    // Beyond 64 bits, the digits of a power of two from the top, as many as
+    // can show, at `at`.
+    uint64_t ndigits = power_of_two_digits(bit_length(n.m) + n.e, base_shift(l.base));
+    write_power_of_two_from_top(at, (size_t)(ndigits < room + 1 ? ndigits : room + 1), ndigits, n.m, n.e,
+                                base_shift(l.base), l.upper);
     f.body = at;
     f.body_in_scratch = false;
-    integer_shape(f, d, l, nonzero, ndigits);
+    integer_shape(f, d, l, true, ndigits);
     return true;
 }
 
@@ -148,9 +118,11 @@ QUORFEL_ALWAYS_INLINE void wide_integer_field(field &f, const directive &d, cons
     directive whole;
     whole.letter = 'f';
     whole.has_precision = true;
-    whole.plus = l.is_signed && d.plus;
-    whole.space = l.is_signed && d.space;
     real_field(f, whole, arg.real, scratch, at, room);
+    // The sign of an integer field, in place of the floating text's.
+    f.head = 0;
+    f.head_len = 0;
+    integer_sign(f, d, l, n.negative);
     integer_shape(f, d, l, true, f.body_len);
 }
 
@@ -163,7 +135,13 @@ QUORFEL_ALWAYS_INLINE uint64_t wide_decimal_text(const argument &arg, integer_pa
     wide_integer_field(number, directive(), letter_of('d'), arg, n, scratch, at, room);
     size_t head = number.head_len < room ? number.head_len : room;
     size_t shown = number.body_len < room - head ? (size_t)number.body_len : room - head;
-    memmove(at + head, number.body, shown);
+    char digits[digits_size + 8];
+    const char *body = number.body;
+    if (number.base != 0) {
+        write_digits(digits, number);
+        body = digits;
+    }
+    memmove(at + head, body, shown);
     memcpy(at, &number.head, head);
     at[head + shown] = '\0';
     return number.head_len + number.body_len;
@@ -194,18 +172,15 @@ QUORFEL_NOINLINE void beyond_32_field(field &f, const directive &d, const letter
     }
 }
 
-// The usual integer conversions of such a number (d i u x X, without h
-// or hh, of a value below 2^64), as the quick writer stores them: the field,
-// with its digits in scratch where they pass 32 bits, or false for what the
-// careful way shapes.
+// The integer conversions of such a number without h or hh, of a value
+// below 2^64, as the quick writer stores them: the field of any integer
+// within 64 bits, or false for what the careful way shapes.
 // The numbers in range that carry the mark, whose integer part is -2^31,
 // give the same digits here under d and i; only the unsigned conversions
 // leave them to the careful way, which shows their 32-bit pattern.
-QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, const letter_info &l, double real,
-                                                 char *scratch)
+QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, const letter_info &l, double real)
 {
-    if (l.what != kind::integer || d.h_count != 0 || (l.base != 10 && l.base != 16) ||
-        (!l.is_signed && integer_part_fits_32(real)))
+    if (l.what != kind::integer || d.h_count != 0 || (!l.is_signed && integer_part_fits_32(real)))
         return false;
     integer_part n = integer_part_of(real);
     if (!n.finite)
@@ -213,18 +188,8 @@ QUORFEL_ALWAYS_INLINE bool quick_beyond_32_field(field &f, const directive &d, c
     n = shown_integer(n, l);
     if (n.e > 0)
         return false;
-    if (l.is_signed) {
-        f.head = sign_head(d, n.negative);
-        f.head_len = f.head != 0;
-    }
-    // A magnitude below 2^32 (most of these numbers) has its digits stored
-    // by the writer, as a smaller number's are.
-    if (n.m >> 32 == 0) {
-        digits_of_32(f, d, l, (uint32_t)n.m);
-        return true;
-    }
-    f.body = scratch;
-    integer_shape(f, d, l, true, write_digits_64(scratch, n.m, l));
+    integer_sign(f, d, l, n.negative);
+    integer_digits(f, d, l, n.m);
     return true;
 }
 

@@ -26,6 +26,9 @@ QUORFEL_ALWAYS_INLINE void quick_fill(char *o, char c, size_t n)
 {
     // Stored even when n is 0, unless that is known here: a branch on how
     // much padding a value needs would be guessed wrong as values change.
+    // Without this test of a known length, the head's below and
+    // copy_ends' (quorfel_short_copy.h), GCC 12 took file.%d from 69 to 75
+    // instructions, x-%03d from 166 to 187, %.2f from 262 to 284.
     if (__builtin_constant_p(n) && n == 0)
         return;
     if (n > 16) {
@@ -37,8 +40,12 @@ QUORFEL_ALWAYS_INLINE void quick_fill(char *o, char c, size_t n)
     memcpy(o, run, sizeof run);
 }
 
-// The quick writer: the caller has checked that f.total() + quick_slack
-// bytes fit at `o`.  Returns the end of the field.
+// Whether the quick writer may store `f` where `room` bytes are left: its
+// bytes and the slack fit.
+QUORFEL_ALWAYS_INLINE bool quick_fits(const field &f, size_t room) { return f.total() + quick_slack <= room; }
+
+// The quick writer: the caller has checked that the field quick_fits at
+// `o`.  Returns the end of the field.
 QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
 {
     quick_fill(o, ' ', (size_t)f.left);
@@ -50,6 +57,7 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
     quick_fill(o, '0', (size_t)f.zeros);
     o += f.zeros;
     size_t n = (size_t)f.body_len;
+    QUORFEL_ASSUME(f.base != 0 || f.body != nullptr); // a body is digits or bytes
     if (f.base != 0)
         write_digits(o, f);
     else if (f.body_in_scratch && n == 1)

@@ -2,15 +2,17 @@
 // The writers: a format's result alone (where the quick writer stores it),
 // put behind literal text that brings it up to the 999-byte limit and past
 // it (where the careful writer takes over), is what the same bytes give as
-// literal text alone, and a sound cut of them (cut_check.h).  The reader: its
-// table gives the record that reading every part in turn gives.  Shared by
-// the test over the case table and the fuzzer.
+// literal text alone, and a sound cut of them (cut_check.h).  The reader:
+// it gives the record that reading every part in turn, plainly, gives.
+// The fields: what the quick way shapes and stores of each conversion is
+// what the careful way shapes and places.  Shared by the test over the case
+// table and the fuzzer.
 #ifndef QUORFEL_TESTS_AGREEMENT_H
 #define QUORFEL_TESTS_AGREEMENT_H
 
 #include "cut_check.h"
 #include "formatter_call.h"
-#include "quorfel_directive.h"
+#include "quorfel_format.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -157,6 +159,46 @@ inline std::string check_reader(const char *format)
                 return "the conversion at byte " + std::to_string(p - format) + ": read " + a
                     + (&r == quick ? "" : " (text first)") + ", read in turn " + b;
         }
+    }
+    return std::string();
+}
+
+// Empty when every conversion of `format` that the quick writer takes
+// (where the layout is given no place) gives, for `arg`, the bytes that
+// the careful way's layout and writer give it with the whole result's
+// room, else the first that differs.  The two ways shape some conversions
+// apart: a number beyond 32 bits, a floating text the exact conversion
+// declines.
+inline std::string check_fields(const char *format, const quorfel::argument &arg)
+{
+    using namespace quorfel::detail;
+    for (const char *p = strchr(format, '%'); p; p = strchr(p, '%')) {
+        directive d;
+        const char *next = read_directive_in_full(p + 1, [&](const directive &read, const char *after) {
+            d = read;
+            return after;
+        });
+        char scratch[scratch_size];
+        field quick;
+        bool beyond_32 = !arg.text && arg.integer == quorfel::beyond_32_mark;
+        bool taken = beyond_32 ? shape<true>(quick, d, arg, scratch, nullptr, 0)
+                               : shape<false>(quick, d, arg, scratch, nullptr, 0);
+        if (taken && quick.total() + quick_slack <= quorfel::output_limit) {
+            char out[quorfel::output_size];
+            std::string a(out, (size_t)(store_field(out, quick) - out));
+            char buf[quorfel::output_size], careful_scratch[scratch_size];
+            sink s(buf, 0);
+            field careful;
+            shape(careful, d, arg, careful_scratch, s.cursor(), s.room());
+            place_field(s, careful);
+            std::string b(buf, s.finish());
+            if (a != b || quick.ends != careful.ends)
+                return "the conversion at byte " + std::to_string(p - format) + ": the quick way gives \"" + a
+                    + "\", the careful way \"" + b + "\"";
+        }
+        if (d.letter == '\0') // the format ended inside the conversion
+            break;
+        p = next;
     }
     return std::string();
 }

@@ -1,0 +1,66 @@
+// The field of a floating conversion: the text the exact conversion
+// (quorfel_float.h) makes in scratch, or, for what it declines, the careful
+// one (quorfel_float_careful.h) in place, with its head and padding as
+// every field has them (quorfel_field.h).  Apart from the field's shape, so
+// that the integer and text fields need none of the floating machinery.
+#ifndef QUORFEL_REAL_FIELD_H
+#define QUORFEL_REAL_FIELD_H
+
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "quorfel_directive.h"
+#include "quorfel_field.h"
+#include "quorfel_float.h"
+#include "quorfel_float_careful.h"
+#include "quorfel_inline.h"
+
+namespace quorfel {
+namespace detail {
+
+static_assert(scratch_size >= exact_float_size, "room for the exact floating text");
+
+// The head of a floating field: the sign, then the 0x of %a.
+QUORFEL_ALWAYS_INLINE void float_head(field &f, const float_text &text)
+{
+    uint32_t sign = (unsigned char)text.sign;
+    f.head = sign | (uint32_t)text.prefix << (sign != 0 ? 8 : 0);
+    f.head_len = (sign != 0) + (size_t)text.prefix_length;
+}
+
+// The field of a floating text made at `body`, with its head.  Infinities
+// and NaN are padded with spaces.
+QUORFEL_ALWAYS_INLINE void float_field(field &f, const directive &d, const float_text &text, const char *body,
+                                       bool finite)
+{
+    f.body = body;
+    float_head(f, text);
+    f.body_len = text.length;
+    pad(f, d, kind::real, finite);
+}
+
+// The floating text, from the exact conversion into scratch or, for what it
+// declines, from the careful one in place at `at` (at most `room` bytes);
+// the quick writer has no place to give (`at` null), and then leaves such a
+// conversion to the careful writer by returning false.
+QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
+                                      size_t room)
+{
+    float_text text = exact_float(scratch, value, d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
+    // The exact conversion declines infinities and NaN.
+    if (text.length == 0) {
+        if (!at)
+            return false;
+        text = careful_float(at, room, d, text.sign, value);
+        float_field(f, d, text, at, isfinite(value));
+        return true;
+    }
+    float_field(f, d, text, scratch, true);
+    return true;
+}
+
+} // namespace detail
+} // namespace quorfel
+
+#endif
