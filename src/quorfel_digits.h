@@ -77,12 +77,6 @@ QUORFEL_ALWAYS_INLINE unsigned power_of_two_digits(unsigned bits, unsigned shift
 // The bits of u, one for zero.
 QUORFEL_ALWAYS_INLINE unsigned bit_length(uint64_t u) { return (unsigned)(64 - __builtin_clzll(u | 1)); }
 
-// The number of base-2^shift digits of u (one for zero).
-QUORFEL_ALWAYS_INLINE unsigned power_of_two_length(uint32_t u, unsigned shift)
-{
-    return power_of_two_digits((unsigned)(32 - __builtin_clz(u | 1)), shift);
-}
-
 inline char *write_power_of_two(char *end, uint64_t u, unsigned shift, bool upper)
 {
     const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
