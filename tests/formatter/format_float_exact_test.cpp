@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -440,12 +441,15 @@ TEST(ExactDigits, EveryFiniteValueTakenAsTheCLibrary)
 }
 
 // Where the exact conversion's own ways end, each with its neighbours:
-// powers of two below 1, where %f's values too small to show stop being
-// scaled; whole numbers from 2^64 to 2^128, whose %f is written in place
-// where it fits; powers of ten, whose %g trims the most zeros.
+// half a unit of the last place of %f at each precision, below which a
+// value shows only zeros, and powers of two below 1; whole numbers from
+// 2^64 to 2^128, whose %f is written in place where it fits; powers of
+// ten, whose %g trims the most zeros.
 std::vector<double> quick_way_edges()
 {
     std::vector<double> v;
+    for (int p = 0; p <= 20; ++p)
+        v.push_back(std::strtod(("5e-" + std::to_string(p + 1)).c_str(), nullptr));
     for (int k = 1; k <= 90; ++k)
         v.push_back(std::ldexp(1.0, -k));
     for (int k = 64; k <= 128; k += 4)
