@@ -474,6 +474,11 @@ QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t p
     int e;
     if (!split_normalised(value, m, e))
         return 0;
+    // From 2^64 on (m normalised, the value is at least 2^(e + 63)) the
+    // value is a whole number, written in place below 2^128 and by the
+    // careful conversion beyond, with no scaling first that cannot fit.
+    if (QUORFEL_RARELY(e > 0))
+        return e + 63 < 128 ? long_fixed_text(at, m, e, 0, hash, p) : 0;
     scaled x;
     if (!(scale<true, true>(m, e, p, x) && round_nearest(x, n)))
         return long_fixed_text(at, m, e, 0, hash, p);
