@@ -42,10 +42,10 @@ QUORFEL_ALWAYS_INLINE bool split(double value, uint64_t &m, int &e)
 
 // The same with m normalised, its top bit at 63 (m = 0 for zero), as the
 // exact conversion's product wants it: a normal double's by a constant
-// shift, a subnormal's by its leading zeros.
-QUORFEL_ALWAYS_INLINE bool split_normalised(double value, uint64_t &m, int &e)
+// shift, a subnormal's by its leading zeros.  From the bits, so that a
+// bound worked out from them at compile time takes the same steps.
+QUORFEL_ALWAYS_INLINE constexpr bool split_normalised_bits(uint64_t bits, uint64_t &m, int &e)
 {
-    uint64_t bits = bits_of(value);
     unsigned biased = (unsigned)(bits >> 52) & 0x7ff;
     if (biased == 0x7ff)
         return false;
@@ -63,10 +63,15 @@ QUORFEL_ALWAYS_INLINE bool split_normalised(double value, uint64_t &m, int &e)
     return true;
 }
 
+QUORFEL_ALWAYS_INLINE bool split_normalised(double value, uint64_t &m, int &e)
+{
+    return split_normalised_bits(bits_of(value), m, e);
+}
+
 // floor(log10(2^b)) for |b| below 1650: 78913 / 2^18 is just above
 // log10(2), and 500 * 2^18 makes every product positive before the shift,
 // which then floors.
-QUORFEL_ALWAYS_INLINE int floor_log10_pow2(int b)
+QUORFEL_ALWAYS_INLINE constexpr int floor_log10_pow2(int b)
 {
     return (int)((unsigned)(b * 78913 + 500 * (1 << 18)) >> 18) - 500;
 }

@@ -40,7 +40,7 @@ struct wide
 
 // The product of two 64-bit values from 32-bit halves, for machines without
 // a 128-bit type (the 32-bit builds).
-inline wide multiply_by_halves(uint64_t a, uint64_t b)
+constexpr wide multiply_by_halves(uint64_t a, uint64_t b)
 {
     uint64_t a_low = (uint32_t)a, a_high = a >> 32, b_low = (uint32_t)b, b_high = b >> 32;
     uint64_t low_low = a_low * b_low, low_high = a_low * b_high;
@@ -50,7 +50,7 @@ inline wide multiply_by_halves(uint64_t a, uint64_t b)
                 middle << 32 | (uint32_t)low_low};
 }
 
-inline wide multiply(uint64_t a, uint64_t b)
+constexpr wide multiply(uint64_t a, uint64_t b)
 {
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 uint128;
@@ -79,7 +79,7 @@ struct product
 };
 
 template <bool short_power>
-QUORFEL_ALWAYS_INLINE product product_of(uint64_t m, const power_of_ten &power)
+QUORFEL_ALWAYS_INLINE constexpr product product_of(uint64_t m, const power_of_ten &power)
 {
     wide high = multiply(m, power.high);
     product w{0, high.low, high.high};
@@ -114,7 +114,7 @@ constexpr unsigned short_power_most = 27;
 // the others make it first, which their usual path takes quicker (%g by
 // GCC 12: 3 instructions a message fewer).
 template <bool short_power, bool range_first = false>
-QUORFEL_ALWAYS_INLINE bool scale(uint64_t m, int e, int t, scaled &x)
+QUORFEL_ALWAYS_INLINE constexpr bool scale(uint64_t m, int e, int t, scaled &x)
 {
     if (!short_power && (t < smallest_power_of_ten || t > largest_power_of_ten))
         return false;
@@ -180,7 +180,7 @@ enum class rounding { down, up, unknown };
 // does not hold exactly (25 as %.0e), and which the careful conversion
 // then decides.  At or above a half, X, which is never below A, rounds up
 // (a tie, exact or not, only when A is exact).
-QUORFEL_ALWAYS_INLINE rounding round_of(const scaled &x)
+QUORFEL_ALWAYS_INLINE constexpr rounding round_of(const scaled &x)
 {
     constexpr uint64_t half = (uint64_t)1 << 63;
     if (x.fraction > half || (x.fraction == half && (x.rest || !x.exact || (x.whole & 1) != 0)))
@@ -193,7 +193,7 @@ QUORFEL_ALWAYS_INLINE rounding round_of(const scaled &x)
 
 // x rounded to nearest, ties to even; false when that cannot be told, or
 // the result needs 65 bits.
-QUORFEL_ALWAYS_INLINE bool round_nearest(const scaled &x, uint64_t &n)
+QUORFEL_ALWAYS_INLINE constexpr bool round_nearest(const scaled &x, uint64_t &n)
 {
     rounding r = round_of(x);
     n = x.whole + (r == rounding::up ? 1 : 0);
@@ -367,10 +367,11 @@ static_assert(most_fixed_precision <= short_power_most, "%f scales by a power of
 static_assert(most_fixed_precision <= most_whole_decimals, "a whole number's decimals in place");
 
 // Zero as a source for the layout, for %f of every value too small to
-// show: its digits are written where they go, where digits_in moves the
-// decimals one byte on, which loads bytes just stored by several stores
-// and waits for them all (a fifth of the text's time).  Up to 21 digits on
-// either side of the point.
+// show: its text is written in one piece from the start, "0." and up to 22
+// zeros, so that the copy that reads its first 16 bytes back loads them
+// from one store (a text from several stores is read only once they have
+// all been made, a fifth of the text's time), and digits_in's move of the
+// decimals is not needed.
 struct zero_digits
 {
     using position = int;
@@ -381,17 +382,49 @@ struct zero_digits
     QUORFEL_ALWAYS_INLINE bool carried() const { return false; }
     QUORFEL_ALWAYS_INLINE int last_nonzero() const { return 0; }
 
-    QUORFEL_ALWAYS_INLINE void put(int high, int low, int point, bool show)
+    // Zero's only digit is at position 0, where the point follows it.
+    QUORFEL_ALWAYS_INLINE void put(int, int low, int, bool show)
     {
-        memcpy(at, "000000000000000000000000", 24);
-        at += high - point + 1;
-        if (show) {
-            *at++ = '.';
-            memcpy(at, "000000000000000000000000", 24);
-            at += point - low;
-        }
+        memcpy(at, "0.0000000000000000000000", 24);
+        at += show ? 2 - low : 1;
     }
 };
+
+// Whether %f with p decimals of the finite magnitude whose bits are `bits`
+// shows only zeros, by the conversion's own steps.
+constexpr bool fixed_shows_zero(uint64_t bits, int p)
+{
+    uint64_t m = 0, n = 0;
+    int e = 0;
+    scaled x{};
+    split_normalised_bits(bits, m, e);
+    return m == 0 || (scale<true, true>(m, e, p, x) && round_nearest(x, n) && n == 0);
+}
+
+// For each precision of %f taken, the bits of the largest magnitude that
+// shows only zeros: every value below half a unit of the last place shown
+// (and a half itself, without decimals, rounded to the even 0).  Found by
+// halving the range of bits, which orders the magnitudes.
+struct zero_bounds
+{
+    uint64_t largest[most_fixed_precision + 1];
+};
+
+constexpr zero_bounds make_zero_bounds()
+{
+    zero_bounds b{};
+    for (int p = 0; p <= (int)most_fixed_precision; ++p) {
+        uint64_t shows = 0, does_not = 0x7ff0000000000000u; // zero, and the infinity
+        while (does_not - shows > 1) {
+            uint64_t middle = shows + (does_not - shows) / 2;
+            (fixed_shows_zero(middle, p) ? shows : does_not) = middle;
+        }
+        b.largest[p] = shows;
+    }
+    return b;
+}
+
+constexpr zero_bounds fixed_zero_bounds = make_zero_bounds();
 
 // The %f text of digits n (of any length up to 20) with p decimals.
 template <class Digits>
@@ -413,28 +446,45 @@ QUORFEL_NOINLINE size_t long_fixed_text(char *at, uint64_t m, int e, uint64_t n,
     return fixed_digits<uint64_t>(at, n, p, hash);
 }
 
-// The text of %f and %F; see exact_float.  Its digits must fit 64 bits,
+// Whether %f with `precision` decimals (at most most_fixed_precision) of
+// `value` shows only zeros.
+QUORFEL_ALWAYS_INLINE bool fixed_is_zero(double value, uint64_t precision)
+{
+    return bits_of(value) << 1 >> 1 <= fixed_zero_bounds.largest[precision];
+}
+
+// The %f text of a value that shows only zeros.
+QUORFEL_ALWAYS_INLINE size_t zero_fixed_text(char *at, bool hash, uint64_t precision)
+{
+    zero_digits d{at};
+    fixed_layout(d, precision, hash);
+    return (size_t)(d.at - at);
+}
+
+// The text of %f and %F of a value that shows a digit other than zero; see
+// exact_float.  Its digits must fit 64 bits,
 // and 10^precision is exact for every precision taken, so that nothing is
 // left to the careful conversion but what is too long.
 QUORFEL_NOINLINE size_t fixed_text(char *at, double value, bool hash, uint64_t precision)
 {
-    uint64_t m;
-    int e;
-    if (precision > most_fixed_precision || !split_normalised(value, m, e))
+    if (precision > most_fixed_precision)
         return 0;
     int p = (int)precision;
-    uint64_t n = 0;
+    uint64_t m, n;
+    int e;
+    if (!split_normalised(value, m, e))
+        return 0;
+    // From 2^64 on (m normalised, the value is at least 2^(e + 63)) the
+    // value is a whole number, written in place below 2^128 and by the
+    // careful conversion beyond, with no scaling first that cannot fit.
+    if (QUORFEL_RARELY(e > 0))
+        return e + 63 < 128 ? long_fixed_text(at, m, e, 0, hash, p) : 0;
     scaled x;
-    if (m != 0 && !(scale<true, true>(m, e, p, x) && round_nearest(x, n)))
+    if (!(scale<true, true>(m, e, p, x) && round_nearest(x, n)))
         return long_fixed_text(at, m, e, 0, hash, p);
     // Most texts have up to nine digits, which go down from 32 bits.
     if (QUORFEL_RARELY(n >= powers_of_ten[9]))
         return long_fixed_text(at, m, e, n, hash, p);
-    if (QUORFEL_RARELY(n == 0)) {
-        zero_digits d{at};
-        fixed_layout(d, (uint64_t)p, hash);
-        return (size_t)(d.at - at);
-    }
     return fixed_digits<uint32_t>(at, (uint32_t)n, p, hash);
 }
 
@@ -514,7 +564,13 @@ QUORFEL_ALWAYS_INLINE float_text exact_float(char *at, double value, char conv, 
     // chosen for it, so that the longer precisions cost the usual ones
     // nothing.
     if (form == float_form::fixed) {
-        length = fixed_text(at, value, hash, p);
+        // Values too small to show, common in a signal's tails, are told by
+        // one comparison, before any of the conversion's work, which then
+        // needs no frame.
+        if (p <= most_fixed_precision && fixed_is_zero(value, p))
+            length = zero_fixed_text(at, hash, p);
+        else
+            length = fixed_text(at, value, hash, p);
     } else {
         bool general = form == float_form::general;
         uint64_t after_first = general ? general_significant(p) - 1 : p;

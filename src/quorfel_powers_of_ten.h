@@ -29,7 +29,7 @@ constexpr int last_exact_power_of_ten = 55;
 // floor(t * log2(10)) for |t| below 1100: 1741647 / 2^19 is just above
 // log2(10), and 1100 * 2^19 makes every product positive before the
 // shift, which then floors (the generator checks it for every t here).
-QUORFEL_ALWAYS_INLINE int floor_log2_pow10(int t)
+QUORFEL_ALWAYS_INLINE constexpr int floor_log2_pow10(int t)
 {
     return (int)((unsigned)(t * 1741647 + 1100 * (1 << 19)) >> 19) - 1100;
 }

@@ -36,31 +36,119 @@ inline bool whole_below_2_128(uint64_t &m, int &e)
 // change after them.
 constexpr size_t whole_digits_size = 39 + 7;
 
+// The digits of a number beyond 64 bits come in pieces of eight, base 10^8.
+constexpr uint64_t eight_digits = 100000000;
+
+// 2^k for k from 0 to 127 in five base-10^8 pieces, the lowest first.
+struct powers_of_two_in_eights
+{
+    uint32_t piece[128][5];
+};
+
+constexpr powers_of_two_in_eights make_powers_of_two_in_eights()
+{
+    powers_of_two_in_eights t{};
+    t.piece[0][0] = 1;
+    for (int k = 1; k < 128; ++k) {
+        uint32_t carry = 0;
+        for (int i = 0; i < 5; ++i) {
+            uint32_t twice = t.piece[k - 1][i] * 2 + carry;
+            carry = twice >= eight_digits;
+            t.piece[k][i] = twice - (carry ? (uint32_t)eight_digits : 0);
+        }
+    }
+    return t;
+}
+
+constexpr powers_of_two_in_eights two_in_eights = make_powers_of_two_in_eights();
+
+// The eight digits of u (below 10^8) as a word, the first in its lowest
+// byte.
+QUORFEL_ALWAYS_INLINE uint64_t eight_digit_word(uint32_t u)
+{
+    char text[8];
+    store_decimal(text, u, 8);
+    uint64_t word;
+    memcpy(&word, text, 8);
+    return word;
+}
+
+// Writes the last n (1 to 15) of the sixteen digits high * 10^8 + low at
+// `at`, as two words shifted past the zeros in front, so that no branch
+// depends on n; sixteen bytes change.
+QUORFEL_ALWAYS_INLINE void store_last_of_sixteen(char *at, uint32_t high, uint32_t low, unsigned n)
+{
+    uint64_t high_word = eight_digit_word(high), low_word = eight_digit_word(low);
+    unsigned dropped = 16 - n;
+    // All ones where the first word keeps digits, chosen by masks, which
+    // GCC makes no branch of.
+    uint64_t keeps = (uint64_t)0 - (dropped < 8);
+    uint64_t first = (high_word & keeps) | (low_word & ~keeps), second = low_word & keeps;
+    unsigned shift = 8 * (dropped % 8);
+    first = first >> shift | second << 1 << (63 - shift);
+    second >>= shift;
+    memcpy(at, &first, 8);
+    memcpy(at + 8, &second, 8);
+}
+
 // Writes the digits of m * 2^e (m > 0, e >= 0, below 2^128) at `at` and
 // returns how many there are; up to seven bytes after them change.
+//
+// Beyond 64 bits, with m odd, the value is the sum of m's low 26 bits times
+// 2^e and its high bits times 2^(e + 26), taken piece by piece: each
+// product of a piece below 10^8 and 27 bits or fewer, and their sum with
+// the carry, fits 64 bits, so that the only steps in series are the carries
+// from one piece to the next, one multiplication each (dividing the value
+// as two words by 10^8 took three a piece: %f of floats from 1e30 on, 38
+// ns a message against 30 by GCC).  The value is at least 2^64, above
+// 10^19, and below 2^128, under 10^39: its first digits, up to 15, are
+// those above the three lowest pieces, or below 10^24, where there are
+// none, the third piece's.
 inline unsigned store_whole_decimal(char *at, uint64_t m, int e)
 {
-    uint64_t high = e == 0 ? 0 : e < 64 ? m >> (64 - e) : m << (e - 64);
-    uint64_t low = e < 64 ? m << e : 0;
-    // While the value needs more than 64 bits, its last eight digits come
-    // off by a long division in 32-bit steps: a remainder below 10^8 and 32
-    // more bits fit 64.  Below 2^128 there are 39 digits at most, of which
-    // the first 15 fit 64 bits: three rounds.
-    constexpr uint64_t chunk = 100000000;
-    uint32_t last[3];
-    int rounds = 0;
-    for (; high != 0; ++rounds) {
-        uint64_t x = high % chunk << 32 | low >> 32;
-        high /= chunk;
-        uint64_t y = x % chunk << 32 | (uint32_t)low;
-        low = x / chunk << 32 | y / chunk;
-        last[rounds] = (uint32_t)(y % chunk);
+    if (bit_length(m) + (unsigned)e <= 64) {
+        uint64_t v = m << e;
+        unsigned n = decimal_length64(v);
+        store_decimal64(at, v, n);
+        return n;
     }
-    unsigned n = decimal_length64(low);
-    store_decimal64(at, low, n);
-    for (int i = rounds - 1; i >= 0; --i, n += 8)
-        store_decimal(at + n, last[i], 8);
-    return n;
+    unsigned zeros = trailing_zero_bits(m);
+    m >>= zeros;
+    e += (int)zeros;
+    uint64_t low = m & ((1u << 26) - 1), high = m >> 26;
+    // With no high bits, their power is never read past the table: m * 2^e
+    // below 2^128 with m at least 2^26 makes e + 26 at most 127.
+    const uint32_t *low_power = two_in_eights.piece[e], *high_power = two_in_eights.piece[high != 0 ? e + 26 : e];
+    uint32_t piece[3];
+    uint64_t carry = 0;
+    for (int i = 0; i < 3; ++i) {
+        uint64_t sum = carry + low * low_power[i] + high * high_power[i];
+        piece[i] = (uint32_t)(sum % eight_digits);
+        carry = sum / eight_digits;
+    }
+    // The digits above those pieces, below 10^15: the terms wrap, their
+    // sum does not.
+    uint64_t above = carry + low * low_power[3] + high * high_power[3] +
+                     (low * low_power[4] + high * high_power[4]) * eight_digits;
+    if (above == 0) {
+        unsigned n = decimal_length(piece[2]);
+        store_decimal(at, piece[2], n);
+        store_decimal(at + n, piece[1], 8);
+        store_decimal(at + n + 8, piece[0], 8);
+        return n + 16;
+    }
+    // How many digits lie above, which varies from one value to the next
+    // across the range of a float, decides no branch: counted from the
+    // bits (log10(2) is about 1233 / 4096) and a power of ten, and written
+    // as the last of sixteen (branches on the count cost %f of floats from
+    // 1e30 on a mispredicted jump every other message, 35 ns against 28).
+    unsigned n = (unsigned)(bit_length(above) * 1233 >> 12);
+    n += above >= powers_of_ten[n];
+    store_last_of_sixteen(at, (uint32_t)(above / eight_digits), (uint32_t)(above % eight_digits), n);
+    store_decimal(at + n, piece[2], 8);
+    store_decimal(at + n + 8, piece[1], 8);
+    store_decimal(at + n + 16, piece[0], 8);
+    return n + 24;
 }
 
 // The digits as a source for %f's layout, which asks for all of the whole

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -440,12 +441,15 @@ TEST(ExactDigits, EveryFiniteValueTakenAsTheCLibrary)
 }
 
 // Where the exact conversion's own ways end, each with its neighbours:
-// powers of two below 1, where %f's values too small to show stop being
-// scaled; whole numbers from 2^64 to 2^128, whose %f is written in place
-// where it fits; powers of ten, whose %g trims the most zeros.
+// half a unit of the last place of %f at each precision, below which a
+// value shows only zeros, and powers of two below 1; whole numbers from
+// 2^64 to 2^128, whose %f is written in place where it fits; powers of
+// ten, whose %g trims the most zeros.
 std::vector<double> quick_way_edges()
 {
     std::vector<double> v;
+    for (int p = 0; p <= 20; ++p)
+        v.push_back(std::strtod(("5e-" + std::to_string(p + 1)).c_str(), nullptr));
     for (int k = 1; k <= 90; ++k)
         v.push_back(std::ldexp(1.0, -k));
     for (int k = 64; k <= 128; k += 4)
@@ -629,6 +633,57 @@ TEST(FloatingThroughTheFormatter, CutAtTheLimit)
 
 // The 32-bit builds multiply from halves; here the 128-bit type checks it.
 #if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 uint128;
+
+std::string decimal_of(uint128 v)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), (char)('0' + (int)(v % 10)));
+        v /= 10;
+    } while (v != 0);
+    return text;
+}
+
+// The digits of whole numbers below 2^128 as the 128-bit integer's, at
+// every exponent: significands of one bit, of all 53, below and above 2^26,
+// where the high bits start taking a power of their own (and the largest
+// with e + 26 = 127), floats' 24 bits, random ones; and the values on
+// either side of each power of ten from 10^19 to 10^38, where the count of
+// the first digits changes and, at 10^24, the pieces they stand above.
+TEST(WholeNumbers, DigitsAsThe128BitInteger)
+{
+    std::vector<std::pair<uint64_t, int>> values;
+    std::mt19937_64 rng(20270107);
+    const uint64_t significands[] = {1, 3, (1u << 24) - 1, (1u << 26) - 1, (1u << 26) + 1, (1u << 27) - 1,
+        ((uint64_t)1 << 52) + 1, ((uint64_t)1 << 53) - 1};
+    for (int e = 0; e < 128; ++e) {
+        for (uint64_t m : significands)
+            values.push_back({m, e});
+        for (int i = 0; i < 8; ++i)
+            values.push_back({rng() >> (11 + rng() % 50), e});
+    }
+    for (int k = 19; k <= 38; ++k) {
+        uint128 p = 1;
+        for (int i = 0; i < k; ++i)
+            p *= 10;
+        for (int e = 0; e < 128; ++e) {
+            uint128 m = p >> e;
+            if (m >> 53 == 0 && m > 1)
+                for (uint64_t d : {(uint64_t)m - 1, (uint64_t)m, (uint64_t)m + 1})
+                    values.push_back({d, e});
+        }
+    }
+    for (const auto &v : values) {
+        uint128 whole = (uint128)v.first << v.second;
+        if (v.first == 0 || v.second + (64 - __builtin_clzll(v.first)) > 128)
+            continue;
+        char text[quorfel::detail::whole_digits_size];
+        unsigned n = quorfel::detail::store_whole_decimal(text, v.first, v.second);
+        ASSERT_EQ(std::string(text, n), decimal_of(whole)) << v.first << " * 2^" << v.second;
+    }
+}
+
 TEST(WideProduct, FromHalvesAsFrom128Bits)
 {
     std::mt19937_64 rng(3);
