@@ -155,16 +155,20 @@ struct binary_fraction
 // The decimals a step gives.
 constexpr unsigned step_digits = 9 * step_limbs;
 
+// The whole part of m * 2^-k (k > 0), and the bits of its fraction.
+inline uint64_t whole_part(uint64_t m, int k) { return k < 64 ? m >> k : 0; }
+inline uint64_t fraction_bits(uint64_t m, int k) { return k < 64 ? m & (((uint64_t)1 << k) - 1) : m; }
+
 // m * 2^-k (m odd and below 2^53, k > 0) exactly, except that decimals past
 // the first `keep` go into the sticky flag: they cannot change a digit
 // before them.  The whole part is m >> k.
 inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
 {
-    uint64_t whole = k < 64 ? m >> k : 0, fraction = k < 64 ? m & (((uint64_t)1 << k) - 1) : m;
+    uint64_t whole = whole_part(m, k);
     b.r = 1;
     b.limb[0] = (uint32_t)(whole / limb_base);
     b.limb[1] = (uint32_t)(whole % limb_base);
-    binary_fraction f(fraction, k);
+    binary_fraction f(fraction_bits(m, k), k);
     uint64_t limbs_kept = keep / 9 + 1;
     constexpr int most = limb_count - step_limbs; // where a step's limbs still fit
     int end = limbs_kept < (uint64_t)(most - b.r - 1) ? b.r + 1 + (int)limbs_kept : most;
@@ -364,11 +368,11 @@ struct fraction_digits
     using position = int64_t;
 
     clipped_text &t;
-    uint64_t whole; // m >> k
+    uint64_t whole;
     binary_fraction f;
 
     fraction_digits(clipped_text &text, uint64_t m, int k)
-        : t(text), whole(k < 64 ? m >> k : 0), f(k < 64 ? m & (((uint64_t)1 << k) - 1) : m, k)
+        : t(text), whole(whole_part(m, k)), f(fraction_bits(m, k), k)
     {
     }
 
