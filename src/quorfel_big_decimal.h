@@ -95,45 +95,42 @@ constexpr fraction_word step = limb_base;
 constexpr int word_bits = 8 * (int)sizeof(fraction_word);
 constexpr int fraction_word_count = (1074 + word_bits - 1) / word_bits;
 
-// m * 2^-k (m odd and below 2^53, k > 0) exactly, except that decimals past
-// the first `keep` go into the sticky flag: they cannot change a digit
-// before them.  The whole part is m >> k; the fraction, a binary number of
-// k bits, times a power of ten carries its next decimals out of its top,
-// and the zeros that the power's factor of two puts at its bottom fall off
-// as whole words, so that each step costs the words still holding bits.
-inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
+// A fraction f * 2^-k (f odd, k from 1 to 1074) in words, the lowest
+// first, the point above the top one.  Each step multiplies it by `step`
+// and carries that many decimals out of its top, while the zeros that the
+// power's factor of two puts at its bottom fall off as whole words, so
+// that each step costs the words still holding bits.
+struct binary_fraction
 {
-    uint64_t whole = k < 64 ? m >> k : 0, fraction = k < 64 ? m & (((uint64_t)1 << k) - 1) : m;
-    b.r = 1;
-    b.limb[0] = (uint32_t)(whole / limb_base);
-    b.limb[1] = (uint32_t)(whole % limb_base);
-    // The fraction times 2^(word_bits * words), the point above the top
-    // word; shifted into place it takes up to 53 + 63 bits.
-    int words = (k + word_bits - 1) / word_bits;
-    unsigned shift = (unsigned)(word_bits * words - k);
-    uint64_t low = fraction << shift, high = shift != 0 ? fraction >> (64 - shift) : 0;
     fraction_word word[fraction_word_count];
-    for (int i = 0; i < words; ++i)
-        word[i] = (fraction_word)(i * word_bits < 64    ? low >> (i * word_bits % 64)
-                                  : i * word_bits < 128 ? high >> (i * word_bits % 64)
-                                                        : 0);
-    // Words bottom .. top hold the fraction's bits; those above top, zeros
-    // that a small fraction's carries fill a step at a time, are not
-    // multiplied (%.1074f of a subnormal, 12771 to 11527 instructions).
-    int bottom = 0, top = words - 1;
-    while (word[bottom] == 0)
-        ++bottom;
-    while (word[top] == 0)
-        --top;
-    uint64_t limbs_kept = keep / 9 + 1;
-    constexpr int most = limb_count - step_limbs; // where a step's limbs still fit
-    int end = limbs_kept < (uint64_t)(most - b.r - 1) ? b.r + 1 + (int)limbs_kept : most;
-    int z = b.r + 1;
-    for (; bottom < words; z += step_limbs) {
-        if (z >= end) {
-            b.sticky = true;
-            break;
-        }
+    int words;
+    // Words bottom .. top hold the bits; those above top, zeros that a
+    // small fraction's carries fill a step at a time, are not multiplied
+    // (%.1074f of a subnormal, 12771 to 11527 instructions).
+    int bottom = 0, top;
+
+    binary_fraction(uint64_t f, int k) : words((k + word_bits - 1) / word_bits), top(words - 1)
+    {
+        // Shifted into place f takes up to 53 + 63 bits.
+        unsigned shift = (unsigned)(word_bits * words - k);
+        uint64_t low = f << shift, high = shift != 0 ? f >> (64 - shift) : 0;
+        for (int i = 0; i < words; ++i)
+            word[i] = (fraction_word)(i * word_bits < 64    ? low >> (i * word_bits % 64)
+                                      : i * word_bits < 128 ? high >> (i * word_bits % 64)
+                                                            : 0);
+        while (word[bottom] == 0)
+            ++bottom;
+        while (word[top] == 0)
+            --top;
+    }
+
+    // Whether every bit has gone: each step moves the lowest one up by the
+    // step's factor of two, until it passes the top.
+    bool empty() const { return bottom >= words; }
+
+    // The next decimals, as many as `step` has zeros.
+    fraction_word next()
+    {
         fraction_word carry = 0;
         for (int i = bottom; i <= top; ++i) {
             fraction_product product = (fraction_product)word[i] * step + carry;
@@ -147,12 +144,43 @@ inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
             top += carry != 0;
             carry = 0;
         }
-        for (int j = step_limbs - 1; j >= 0; --j, carry /= limb_base)
-            b.limb[z + j] = (uint32_t)(carry % limb_base);
         // The step's factor of two, fewer bits than a word, empties at most
         // one word.
         if (word[bottom] == 0)
             ++bottom;
+        return carry;
+    }
+};
+
+// The decimals a step gives.
+constexpr unsigned step_digits = 9 * step_limbs;
+
+// The whole part of m * 2^-k (k > 0), and the bits of its fraction.
+inline uint64_t whole_part(uint64_t m, int k) { return k < 64 ? m >> k : 0; }
+inline uint64_t fraction_bits(uint64_t m, int k) { return k < 64 ? m & (((uint64_t)1 << k) - 1) : m; }
+
+// m * 2^-k (m odd and below 2^53, k > 0) exactly, except that decimals past
+// the first `keep` go into the sticky flag: they cannot change a digit
+// before them.  The whole part is m >> k.
+inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
+{
+    uint64_t whole = whole_part(m, k);
+    b.r = 1;
+    b.limb[0] = (uint32_t)(whole / limb_base);
+    b.limb[1] = (uint32_t)(whole % limb_base);
+    binary_fraction f(fraction_bits(m, k), k);
+    uint64_t limbs_kept = keep / 9 + 1;
+    constexpr int most = limb_count - step_limbs; // where a step's limbs still fit
+    int end = limbs_kept < (uint64_t)(most - b.r - 1) ? b.r + 1 + (int)limbs_kept : most;
+    int z = b.r + 1;
+    for (; !f.empty(); z += step_limbs) {
+        if (z >= end) {
+            b.sticky = true;
+            break;
+        }
+        fraction_word carry = f.next();
+        for (int j = step_limbs - 1; j >= 0; --j, carry /= limb_base)
+            b.limb[z + j] = (uint32_t)(carry % limb_base);
     }
     b.z = z;
     b.a = 0;
@@ -160,6 +188,19 @@ inline void fraction_limbs(decimal_limbs &b, uint64_t m, int k, uint64_t keep)
         ++b.a;
     while (b.z > b.a && b.limb[b.z - 1] == 0)
         --b.z;
+}
+
+// The zero bits that end m are halvings not to be done: a float, which the
+// single-precision host passes, has 29 of them.  Leaves m * 2^e (m > 0)
+// with m odd or e >= 0.
+inline void drop_trailing_halvings(uint64_t &m, int &e)
+{
+    if (e < 0) {
+        unsigned zeros = trailing_zero_bits(m);
+        zeros = zeros < (unsigned)-e ? zeros : (unsigned)-e;
+        m >>= zeros;
+        e += (int)zeros;
+    }
 }
 
 // m * 2^e exactly (m below 2^53, as a double's significand), except that
@@ -174,14 +215,7 @@ inline void to_limbs(decimal_limbs &b, uint64_t m, int e, uint64_t keep)
         b.z = b.r + 1;
         return;
     }
-    // The zero bits that end m are halvings not to be done: a float, which
-    // the single-precision host passes, has 29 of them.
-    if (e < 0) {
-        unsigned zeros = trailing_zero_bits(m);
-        zeros = zeros < (unsigned)-e ? zeros : (unsigned)-e;
-        m >>= zeros;
-        e += (int)zeros;
-    }
+    drop_trailing_halvings(m, e);
     if (e >= 0)
         whole_limbs(b, m, e);
     else
@@ -258,19 +292,7 @@ struct limb_digits
         return position;
     }
 
-    // The n digits of v, written in place where the room holds them and
-    // the bytes the word stores pass.
-    QUORFEL_ALWAYS_INLINE void put_digits(uint32_t v, unsigned n) const
-    {
-        if (char *at = t.place(n + 7)) {
-            store_decimal(at, v, n);
-            t.placed(n);
-        } else {
-            char digits[16];
-            store_decimal(digits, v, n);
-            t.put(digits, n);
-        }
-    }
+    QUORFEL_ALWAYS_INLINE void put_digits(uint32_t v, unsigned n) const { t.put_decimal(v, n); }
 
     // The digits at positions high down to low, zeros outside the limbs.
     void put_run(int64_t high, int64_t low) const
@@ -337,6 +359,51 @@ struct limb_digits
     }
 };
 
+// The %f text of a fraction m * 2^-k (m odd, k > 0) whose precision reaches
+// all of its k decimals: nothing rounds, so they go down as the steps work
+// them out, and none past the room is worked out.  A source for the fixed
+// layout alone, which asks for the whole part and then the decimals.
+struct fraction_digits
+{
+    using position = int64_t;
+
+    clipped_text &t;
+    uint64_t whole;
+    binary_fraction f;
+
+    fraction_digits(clipped_text &text, uint64_t m, int k)
+        : t(text), whole(whole_part(m, k)), f(fraction_bits(m, k), k)
+    {
+    }
+
+    // The exponent of the whole part's first digit, 0 for none: what the
+    // fixed layout asks.
+    int exponent() const { return (int)decimal_length64(whole) - 1; }
+
+    void put(int64_t, int64_t low, int64_t, bool show)
+    {
+        t.put_decimal(whole, decimal_length64(whole));
+        if (show)
+            t.put('.');
+        uint64_t decimals = (uint64_t)-low;
+        while (!f.empty() && !t.full()) {
+            uint64_t v = f.next();
+            if (decimals < step_digits) {
+                // The step's digits past the k decimals are zeros, and so
+                // may be cut where the precision ends.
+                t.put_decimal(v / powers_of_ten[step_digits - decimals], (unsigned)decimals);
+                decimals = 0;
+            } else {
+                t.put_decimal(v, step_digits);
+                decimals -= step_digits;
+            }
+        }
+        // The zeros after the last decimal, or those past the room, which
+        // are only counted.
+        t.fill('0', decimals);
+    }
+};
+
 // The text of e E f F g G after the sign, for a finite value m * 2^e.
 inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, bool hash, uint64_t precision)
 {
@@ -348,6 +415,16 @@ inline void big_decimal_float(clipped_text &t, uint64_t m, int e, char conv, boo
     int estimate = m != 0 ? decimal_exponent_estimate(m, e) : 0;
     uint64_t keep = form == float_form::fixed ? precision + 1
         : (int64_t)after_first + 1 - estimate > 0 ? after_first + 1 - (uint64_t)(int64_t)estimate : 0;
+    if (form == float_form::fixed && m != 0) {
+        uint64_t odd = m;
+        int k = e;
+        drop_trailing_halvings(odd, k);
+        if (k < 0 && precision >= (uint64_t)-k) {
+            fraction_digits d{t, odd, -k};
+            fixed_layout(d, precision, hash);
+            return;
+        }
+    }
     decimal_limbs b;
     to_limbs(b, m, e, keep);
 

@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "quorfel_digits.h"
+#include "quorfel_inline.h"
 #include "quorfel_short_copy.h"
 
 namespace quorfel {
@@ -45,6 +47,23 @@ public:
     // takes in the piece's first `used` bytes.
     char *place(size_t n) { return length_ <= room_ && room_ - (size_t)length_ >= n ? at_ + length_ : nullptr; }
     void placed(size_t used) { length_ += used; }
+
+    // The n digits of v (n at most 20), made in place where the room holds
+    // them and the bytes the word stores pass.
+    QUORFEL_ALWAYS_INLINE void put_decimal(uint64_t v, unsigned n)
+    {
+        if (char *at = place(n + 7)) {
+            store_decimal64(at, v, n);
+            placed(n);
+        } else {
+            char digits[20 + 7];
+            store_decimal64(digits, v, n);
+            put(digits, n);
+        }
+    }
+
+    // Whether the room is used up, so that what follows is only counted.
+    bool full() const { return length_ >= room_; }
 
     uint64_t length() const { return length_; }
     // The bytes stored, at most the room.

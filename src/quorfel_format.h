@@ -78,7 +78,7 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
         // be followed by fields it would have taken), unless its body was
         // made where the field goes, which only the careful writer, working
         // back to front, moves into place.
-        if (quick_fits(f, out.room()) && (f.base != 0 || f.body != out.cursor())) {
+        if (quick_fits(f, out.room()) && (f.base != 0 || !made_at(f, out.cursor()))) {
             out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
             if (f.ends)
                 out.stop();

@@ -52,13 +52,24 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value
     if (text.length == 0) {
         if (!at)
             return false;
-        text = careful_float(at, room, d, text.sign, value);
-        float_field(f, d, text, at, isfinite(value));
+        // Made after the sign's place, where the field puts it unless
+        // padding goes in front, so that the writer need not move it (a
+        // negative %.1100f of 1e20 from 60 to 52 ns with clang).  The
+        // room's last byte then holds the text's ending zero, which the
+        // careful writer reads as the first byte cut off: as every byte of
+        // a floating text, it continues no character.
+        size_t after_sign = text.sign != 0 && room != 0;
+        text = careful_float(at + after_sign, room - after_sign, d, text.sign, value);
+        float_field(f, d, text, at + after_sign, isfinite(value));
         return true;
     }
     float_field(f, d, text, scratch, true);
     return true;
 }
+
+// Whether the field's body is a careful text that real_field made in the
+// result at `at`, at its start or after the sign's place.
+QUORFEL_ALWAYS_INLINE bool made_at(const field &f, const char *at) { return f.body == at || f.body == at + 1; }
 
 } // namespace detail
 } // namespace quorfel

@@ -581,6 +581,49 @@ TEST(LongDigits, TiesOfLongTextsAsTheCLibrary)
     }
 }
 
+// Long texts whose whole result ends one byte before the limit, on it and
+// one byte past it, alone, after a literal run and after another field:
+// the digits stop where the room does, and the length the padding counts
+// is still the whole text's.  The precision or the width sets the length.
+TEST(LongDigits, EndingAtTheLimitAsTheCLibrary)
+{
+    // Those whose k binary decimals, as many decimal ones, end near the
+    // limit: 5e-324's 1074 go past it.
+    const double values[] = {0.1, -1e-30, 12345.678, 2.5, 1.0 / 3, 1e20, -3e38, 1e300, 5e-324, 0.0,
+        std::ldexp(1.0, -997), -std::ldexp(3.0, -995), std::ldexp(7.0, -1000)};
+    // Each directive with a place for its precision (P) or its width (W),
+    // which is then wider than the text.
+    const char *const directives[] = {"%.Pf", "%+.Pf", "%#.Pe", "%#.PG", "%W.600f", "%-W.600e", "%0W.600f",
+        "%+0W.500f", "% -W.30e"};
+    const char *const befores[] = {"", "ab", "%.3e "};
+    const auto with = [](std::string text, char place, size_t n) {
+        return text.replace(text.find(place), 1, std::to_string(n));
+    };
+    for (double value : values) {
+        for (const char *before : befores) {
+            // The C library is given one directive at a time.
+            std::string head = before[0] == '%' ? c_library("%.3e", value) + " " : before;
+            for (const char *directive : directives) {
+                bool by_precision = strchr(directive, 'P') != nullptr;
+                size_t base = by_precision ? head.size() + c_library(with(directive, 'P', 900), value).size() : 0;
+                for (size_t whole : {quorfel::output_limit - 1, quorfel::output_limit, quorfel::output_limit + 1}) {
+                    std::string field = by_precision ? with(directive, 'P', 900 + whole - base)
+                                                     : with(directive, 'W', whole - head.size());
+                    std::string expected = head + c_library(field, value);
+                    ASSERT_EQ(expected.size(), whole) << field << " with " << value;
+                    std::string format = before + field;
+                    ASSERT_EQ(ours(format, value), cut(expected)) << "format \"" << format << "\" with " << value;
+                }
+            }
+        }
+    }
+    // A width past the limit pads by the whole text's length.
+    const std::pair<const char *, double> wide[] = {{"%1100.1074f", 5e-324}, {"%-1200.1100f", -0.1},
+        {"%01150.1100f", 1e-30}, {"%+1200.1100e", 1e-30}, {"%1300.1100f", 3e38}, {"%#1150.1100g", 12345.678}};
+    for (const auto &w : wide)
+        ASSERT_EQ(ours(w.first, w.second), cut(c_library(w.first, w.second))) << w.first << " with " << w.second;
+}
+
 // Digits past those kept only say whether they are all zero: the limbs
 // kept for a count of decimals are those of the whole expansion up to that
 // count at least, and the sticky flag is set exactly when the expansion
