@@ -120,8 +120,8 @@ QUORFEL_ALWAYS_INLINE void store_fraction_hex(char *at, uint64_t fraction, bool 
 // digits; returns the end of the digits.  16 bytes after the point change.
 QUORFEL_ALWAYS_INLINE char *put_hex_digits(char *o, const hex_digits &h, bool hash, bool upper)
 {
-    o[0] = (char)('0' + h.lead);
-    o[1] = '.';
+    uint16_t lead_and_point = (uint16_t)('0' + h.lead + ('.' << 8));
+    memcpy(o, &lead_and_point, 2);
     o += shows_point(h.nibbles + h.zeros, hash) ? 2 : 1;
     store_fraction_hex(o, h.fraction, upper);
     return o + h.nibbles;
@@ -159,18 +159,22 @@ constexpr hex_exponent_texts hex_exponents = make_hex_exponent_texts();
 // them change.
 QUORFEL_ALWAYS_INLINE char *put_hex_exponent(char *o, int exponent, bool upper)
 {
-    unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent);
     o[0] = upper ? 'P' : 'p';
-    if (QUORFEL_RARELY(magnitude > (unsigned)most_tabled_exponent)) {
+    unsigned tabled = (unsigned)(exponent + most_tabled_exponent);
+    if (QUORFEL_RARELY(tabled > 2 * (unsigned)most_tabled_exponent)) {
         // A double's: three or four digits.
+        unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent);
         unsigned length = decimal_length(magnitude);
         QUORFEL_ASSUME(length >= 3 && length <= 4);
         o[1] = exponent < 0 ? '-' : '+';
         store_decimal(o + 2, magnitude, length);
         return o + 2 + length;
     }
-    memcpy(o + 1, hex_exponents.text[exponent + most_tabled_exponent], 4);
-    return o + 3 + (magnitude >= 10) + (magnitude >= 100);
+    uint32_t text;
+    memcpy(&text, hex_exponents.text[tabled], 4);
+    memcpy(o + 1, &text, 4);
+    // The text ends at its last byte that is not zero.
+    return o + 1 + (bit_length(text) + 7) / 8;
 }
 
 // Writes the text after the head for a finite value of these bits, and
