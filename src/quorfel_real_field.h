@@ -51,7 +51,8 @@ QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value
     // conversion takes it, not before the quick way's loop for every format
     // (a bare %a of a float 266 -> 262 instructions a message, %e of random
     // bits 350 -> 342; GCC 12 unchanged).
-    float_text text = exact_float(scratch, opaque(value), d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
+    float_text text =
+        exact_float(scratch, opaque(value), d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
     // The exact conversion declines infinities and NaN.
     if (text.length == 0) {
         if (!at)
