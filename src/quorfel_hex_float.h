@@ -74,19 +74,18 @@ QUORFEL_ALWAYS_INLINE hex_digits hex_digits_of(uint64_t bits, bool has_precision
         // stops the count at 52, no digit, for a fraction of zero.
         h.nibbles = fraction_nibbles - trailing_zero_bits(fraction | (uint64_t)1 << 52) / 4;
     } else if (precision < fraction_nibbles) {
+        // The lead digit and the fraction as one number, rounded at the
+        // last digit kept: adding half a unit less one, and one more when
+        // that digit (the lead one when none follow it) is odd, carries
+        // past it exactly when what is dropped is above half, or half and
+        // the digit odd.  A carry out of the fraction raises the lead digit.
         unsigned dropped = 4 * (fraction_nibbles - (unsigned)precision);
-        uint64_t unit = (uint64_t)1 << dropped, rest = fraction & (unit - 1);
-        h.fraction = fraction - rest;
+        uint64_t unit = (uint64_t)1 << dropped;
+        uint64_t digits = (uint64_t)h.lead << 52 | fraction;
+        digits = (digits + (unit / 2 - 1) + (digits >> dropped & 1)) & ~(unit - 1);
+        h.lead = (unsigned)(digits >> 52);
+        h.fraction = digits & 0xfffffffffffffu;
         h.nibbles = (unsigned)precision;
-        // The digit that stays last is the leading one when none follow it.
-        bool odd = ((precision > 0 ? h.fraction >> dropped : h.lead) & 1) != 0;
-        if (rest > unit / 2 || (rest == unit / 2 && odd)) {
-            h.fraction += unit;
-            if (h.fraction >> 52 != 0) {
-                h.fraction = 0;
-                ++h.lead;
-            }
-        }
     } else {
         h.zeros = precision - fraction_nibbles;
     }
