@@ -70,40 +70,59 @@ QUORFEL_ALWAYS_INLINE hex_digits hex_digits_of(uint64_t bits, bool has_precision
     hex_digits h{fraction, biased != 0, fraction_nibbles, 0,
                  biased != 0 ? (int)biased - 1023 : fraction != 0 ? -1022 : 0};
     if (!has_precision) {
-        // Up to the last digit that is not zero.
-        h.nibbles = fraction != 0 ? fraction_nibbles - trailing_zero_bits(fraction) / 4 : 0;
+        // Up to the last digit that is not zero: the bit above the fraction
+        // stops the count at 52, no digit, for a fraction of zero.
+        h.nibbles = fraction_nibbles - trailing_zero_bits(fraction | (uint64_t)1 << 52) / 4;
     } else if (precision < fraction_nibbles) {
+        // The lead digit and the fraction as one number, rounded at the
+        // last digit kept: adding half a unit less one, and one more when
+        // that digit (the lead one when none follow it) is odd, carries
+        // past it exactly when what is dropped is above half, or half and
+        // the digit odd.  A carry out of the fraction raises the lead digit.
         unsigned dropped = 4 * (fraction_nibbles - (unsigned)precision);
-        uint64_t unit = (uint64_t)1 << dropped, rest = fraction & (unit - 1);
-        h.fraction = fraction - rest;
+        uint64_t unit = (uint64_t)1 << dropped;
+        uint64_t digits = (uint64_t)h.lead << 52 | fraction;
+        digits = (digits + (unit / 2 - 1) + (digits >> dropped & 1)) & ~(unit - 1);
+        h.lead = (unsigned)(digits >> 52);
+        h.fraction = digits & 0xfffffffffffffu;
         h.nibbles = (unsigned)precision;
-        // The digit that stays last is the leading one when none follow it.
-        bool odd = ((precision > 0 ? h.fraction >> dropped : h.lead) & 1) != 0;
-        if (rest > unit / 2 || (rest == unit / 2 && odd)) {
-            h.fraction += unit;
-            if (h.fraction >> 52 != 0) {
-                h.fraction = 0;
-                ++h.lead;
-            }
-        }
     } else {
         h.zeros = precision - fraction_nibbles;
     }
     return h;
 }
 
+// The fraction's hex digits, all sixteen of fraction << 12 (the last three
+// are zeros), at `at`: its bytes in the order they are written, split into
+// high and low nibbles, interleaved by one byte shuffle, and turned into
+// ASCII all at once.  store_hex's spreading by shifts and masks takes two
+// words and twice the work for a double's 13 digits (a bare %a of a float:
+// 256 -> 232 instructions a message with GCC 12, 336 -> 310 with clang 14).
+QUORFEL_ALWAYS_INLINE void store_fraction_hex(char *at, uint64_t fraction, bool upper)
+{
+    typedef int8_t bytes8 __attribute__((vector_size(8)));
+    typedef int8_t bytes16 __attribute__((vector_size(16)));
+    uint64_t first_at_lowest = __builtin_bswap64(fraction << 12);
+    uint64_t high = first_at_lowest >> 4 & 0x0f0f0f0f0f0f0f0fu, low = first_at_lowest & 0x0f0f0f0f0f0f0f0fu;
+    bytes8 highs, lows;
+    memcpy(&highs, &high, 8);
+    memcpy(&lows, &low, 8);
+    bytes16 digits = __builtin_shufflevector(highs, lows, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    int8_t after_nine = upper ? 'A' - '0' - 10 : 'a' - '0' - 10;
+    bytes16 letters = (digits > (int8_t)9) & after_nine;
+    digits += (int8_t)'0';
+    digits += letters;
+    memcpy(at, &digits, 16);
+}
+
 // Writes the leading digit, the point where it shows, and the fraction's
-// digits; returns the end of the digits.  Up to 16 bytes after the point
-// change: a float's fraction, the single-precision host's, has at most six
-// digits, and its second word is not made.
+// digits; returns the end of the digits.  16 bytes after the point change.
 QUORFEL_ALWAYS_INLINE char *put_hex_digits(char *o, const hex_digits &h, bool hash, bool upper)
 {
-    o[0] = (char)('0' + h.lead);
-    o[1] = '.';
+    uint16_t lead_and_point = (uint16_t)('0' + h.lead + ('.' << 8));
+    memcpy(o, &lead_and_point, 2);
     o += shows_point(h.nibbles + h.zeros, hash) ? 2 : 1;
-    store_hex(o, (uint32_t)(h.fraction >> 20), 8, upper);
-    if (h.nibbles > 8)
-        store_hex(o + 8, (uint32_t)(h.fraction << 12), 8, upper);
+    store_fraction_hex(o, h.fraction, upper);
     return o + h.nibbles;
 }
 
@@ -139,18 +158,22 @@ constexpr hex_exponent_texts hex_exponents = make_hex_exponent_texts();
 // them change.
 QUORFEL_ALWAYS_INLINE char *put_hex_exponent(char *o, int exponent, bool upper)
 {
-    unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent);
     o[0] = upper ? 'P' : 'p';
-    if (QUORFEL_RARELY(magnitude > (unsigned)most_tabled_exponent)) {
+    unsigned tabled = (unsigned)(exponent + most_tabled_exponent);
+    if (QUORFEL_RARELY(tabled > 2 * (unsigned)most_tabled_exponent)) {
         // A double's: three or four digits.
+        unsigned magnitude = (unsigned)(exponent < 0 ? -exponent : exponent);
         unsigned length = decimal_length(magnitude);
         QUORFEL_ASSUME(length >= 3 && length <= 4);
         o[1] = exponent < 0 ? '-' : '+';
         store_decimal(o + 2, magnitude, length);
         return o + 2 + length;
     }
-    memcpy(o + 1, hex_exponents.text[exponent + most_tabled_exponent], 4);
-    return o + 3 + (magnitude >= 10) + (magnitude >= 100);
+    uint32_t text;
+    memcpy(&text, hex_exponents.text[tabled], 4);
+    memcpy(o + 1, &text, 4);
+    // The text ends at its last byte that is not zero.
+    return o + 1 + (bit_length(text) + 7) / 8;
 }
 
 // Writes the text after the head for a finite value of these bits, and
@@ -172,13 +195,14 @@ QUORFEL_ALWAYS_INLINE float_text hex_float(clipped_text &t, uint64_t bits, bool 
 // of 0) the others before any call, and the careful conversion makes them.
 // The case of the letters is looked up in the conversions, out of the
 // caller's way.
-QUORFEL_NOINLINE float_text hex_text_at(char *at, uint64_t bits, char conv, bool hash, bool has_precision,
-                                        uint64_t precision)
+template <bool has_precision>
+QUORFEL_NOINLINE float_text hex_text_at(char *at, uint64_t bits, char conv, bool hash, uint64_t precision)
 {
     bool upper = letter_of(conv).upper;
     hex_digits h = hex_digits_of(bits, has_precision, precision);
     char *o = put_hex_digits(at, h, hash, upper);
-    memcpy(o, "00000000", 8);
+    if (has_precision)
+        memcpy(o, "00000000", 8);
     o = put_hex_exponent(o + h.zeros, h.exponent, upper);
     return float_text{(uint64_t)(o - at), 0, hex_head(upper), hex_head_length};
 }
@@ -189,7 +213,9 @@ QUORFEL_ALWAYS_INLINE float_text hex_text(char *at, double value, char conv, boo
     uint64_t bits = bits_of(value);
     if (((bits >> 52) & 0x7ff) == 0x7ff || !hex_fits_scratch(has_precision, precision))
         return float_text{0, 0, 0, 0};
-    return hex_text_at(at, bits, conv, hash, has_precision, precision);
+    // A copy for each, so that a bare %a carries no test of a precision.
+    return has_precision ? hex_text_at<true>(at, bits, conv, hash, precision)
+                         : hex_text_at<false>(at, bits, conv, hash, 0);
 }
 
 } // namespace detail

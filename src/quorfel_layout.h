@@ -37,8 +37,12 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         return true;
     }
     if (QUORFEL_RARELY(arg.integer == beyond_32_mark) && l.what != kind::real) {
+        // Opaque for the same reason as the integer below: otherwise clang
+        // 14 splits the value into its integer before the loop for every
+        // format (%a of 1e10..1e20 262 -> 254 instructions a message, %e of
+        // 1e20..1e30 349 -> 341; GCC 12 unchanged).
         if (!at)
-            return beyond_32 && quick_beyond_32_field(f, d, l, arg.real);
+            return beyond_32 && quick_beyond_32_field(f, d, l, opaque(arg.real));
         if (!integer_part_fits_32(arg.real)) {
             beyond_32_field(f, d, l, arg, scratch, at, room);
             return true;
@@ -48,6 +52,10 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
     // for every base before the quick way's loop, whatever the format
     // (%+8d 417 -> 361 instructions, x-%03d 349 -> 299, %5c 423 -> 367);
     // GCC 12 gives the corpus within 1% and the named cases 2 to 5 more.
+    // Its decimal text for %s too: else clang 14 makes that before the
+    // loop of every floating format (a bare %a of a float 306 -> 262
+    // instructions a message, %e of random bits 366 -> 342, %f 332 -> 325;
+    // GCC 12 unchanged).
     switch (l.what) {
     case kind::integer:
         integer_field(f, d, l, opaque(arg.integer));
@@ -56,7 +64,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         byte_field(f, d, kind::character, (char)(unsigned char)opaque(arg.integer), scratch);
         return true;
     case kind::text:
-        known_text_field(f, d, scratch, decimal_text(arg.integer, scratch));
+        known_text_field(f, d, scratch, decimal_text(opaque(arg.integer), scratch));
         return true;
     default:
         return real_field(f, d, arg.real, scratch, at, room);

@@ -47,7 +47,12 @@ QUORFEL_ALWAYS_INLINE void float_field(field &f, const directive &d, const float
 QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
                                       size_t room)
 {
-    float_text text = exact_float(scratch, value, d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
+    // The value is opaque, so that clang 14 splits it where a floating
+    // conversion takes it, not before the quick way's loop for every format
+    // (a bare %a of a float 266 -> 262 instructions a message, %e of random
+    // bits 350 -> 342; GCC 12 unchanged).
+    float_text text =
+        exact_float(scratch, opaque(value), d.letter, positive_sign(d), d.hash, d.has_precision, d.precision);
     // The exact conversion declines infinities and NaN.
     if (text.length == 0) {
         if (!at)
