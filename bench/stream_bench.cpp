@@ -256,9 +256,16 @@ bool exact(const bench::way &way, const stream &s)
 // up to its zero, as the symbol table does first; in the other each value
 // passed depends on the first and last byte of the result before it, so
 // that a message costs its latency, from the value to those bytes.
-enum class host { touch, intern, hash, chain };
-const char *const host_names[] = {"touch", "intern", "hash", "chain"};
-constexpr int host_count = 4;
+enum class host { touch, intern, hash, chain, hash_late, hash_n };
+const char *const host_names[] = {"touch", "intern", "hash", "chain", "hash_late", "hash_n"};
+constexpr int host_count = 6;
+
+// Zero, but known only once v is: what is added to it waits for v.
+inline uintptr_t zero_after(uintptr_t v)
+{
+    __asm__("and $0, %0" : "+r"(v));
+    return v;
+}
 
 uintptr_t sink;
 
@@ -286,6 +293,16 @@ __attribute__((noinline)) double run(const bench::way &way, const stream &s)
             uint64_t x = 14695981039346656037ull; // FNV-1a, as the stand-in host's table
             for (const char *p = buf; *p; ++p)
                 x = (x ^ (unsigned char)*p) * 1099511628211ull;
+            total += (uintptr_t)x;
+        } else if (h == host::hash_late) {
+            uint64_t x = 14695981039346656037ull;
+            for (const char *p = buf + zero_after(n); *p; ++p)
+                x = (x ^ (unsigned char)*p) * 1099511628211ull;
+            total += (uintptr_t)x;
+        } else if (h == host::hash_n) {
+            uint64_t x = 14695981039346656037ull;
+            for (size_t k = 0; k < n; ++k)
+                x = (x ^ (unsigned char)buf[k]) * 1099511628211ull;
             total += (uintptr_t)x;
         } else {
             total += n + (unsigned char)buf[0] + (unsigned char)buf[n - (n != 0)];
@@ -322,7 +339,7 @@ int main(int argc, char **argv)
         return 2;
     }
     int rounds = argc > 1 ? atoi(argv[1]) : 9;
-    bool hosts[host_count] = {true, true, false, false};
+    bool hosts[host_count] = {true, true};
     if (argc > 3)
         for (int h = 0; h < host_count; ++h)
             hosts[h] = strstr(("," + std::string(argv[3]) + ",").c_str(), ("," + std::string(host_names[h]) + ",").c_str());
@@ -356,7 +373,9 @@ int main(int argc, char **argv)
                     double ns = h == 0 ? run<host::touch>(w, s)
                         : h == 1       ? run<host::intern>(w, s)
                         : h == 2       ? run<host::hash>(w, s)
-                                       : run<host::chain>(w, s);
+                        : h == 3       ? run<host::chain>(w, s)
+                        : h == 4       ? run<host::hash_late>(w, s)
+                                       : run<host::hash_n>(w, s);
                     printf("time\t%s\t%s\t%s\t%d\t%.2f\n", s.name.c_str(), host_names[h], w.name, round, ns);
                 }
             }

@@ -41,7 +41,7 @@ struct field
 };
 
 // Writes the digits of a field's body at `at`; up to seven bytes after
-// them may change.  No digits of zero in decimal store two such bytes.
+// them may change.  Decimal digits are followed by a zero byte.
 QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
 {
     unsigned n = (unsigned)f.body_len;
