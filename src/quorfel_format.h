@@ -165,7 +165,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
         }
         if (!take_field())
             return format_number_from<start::directive>(buf, p, arg.integer, arg.real, o);
-        // A bare %d's digits are followed by a zero byte (store_decimal),
+        // A bare %d's digits are followed by a zero byte (store_field<true>),
         // which ends the result: no store of its own, whose address would
         // wait for the digits' count.
         if (*p == '\0')

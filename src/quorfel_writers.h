@@ -47,7 +47,8 @@ QUORFEL_ALWAYS_INLINE bool quick_fits(const field &f, size_t room) { return f.to
 // The quick writer: the caller has checked that the field quick_fits at
 // `o`.  Returns the end of the field.  `bare`: the caller knows that the
 // field has no padding and no zeros, so that nothing is stored after its
-// body (the zero byte after decimal digits stays).
+// body, and the digits of a decimal number within 32 bits are followed by
+// a zero byte, which may end the result.
 template <bool bare = false>
 QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
 {
@@ -64,7 +65,7 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
     size_t n = (size_t)f.body_len;
     QUORFEL_ASSUME(f.base != 0 || f.body != nullptr); // a body is digits or bytes
     if (f.base != 0)
-        write_digits(o, f);
+        write_digits<bare>(o, f);
     else if (f.body_in_scratch && n == 1)
         *o = *f.body; // a byte just stored, read back as it was stored
     else if (f.body_in_scratch && n <= 16)

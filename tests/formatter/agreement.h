@@ -198,14 +198,14 @@ inline std::string check_fields(const char *format, const quorfel::argument &arg
                     + "\", the careful way \"" + b + "\"";
             // A field with neither padding nor zeros, as the lean way stores
             // a bare %d: the same bytes from the bare writer, at every
-            // alignment, and of decimal digits a zero byte after them, which
-            // may end the result.
+            // alignment, and of the decimal digits of a number within 32
+            // bits a zero byte after them, which may end the result.
             if (quick.left == 0 && quick.zeros == 0 && quick.right == 0) {
                 for (size_t at = 0; at < 8; ++at) {
                     memset(out, '*', sizeof out);
                     char *end = store_field<true>(out + at, quick);
                     std::string bare(out + at, (size_t)(end - (out + at)));
-                    if (bare != b || (quick.base == 10 && *end != '\0'))
+                    if (bare != b || (quick.base == 10 && quick.number >> 32 == 0 && *end != '\0'))
                         return "the conversion at byte " + std::to_string(p - format) + ", stored bare at offset "
                             + std::to_string(at) + ": \"" + bare + "\"" + (*end != '\0' ? " and no zero after it" : "")
                             + ", the careful way \"" + b + "\"";
