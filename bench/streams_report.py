@@ -123,7 +123,10 @@ def main():
               "such a store then writes a byte one of them read, it starts again from that load. `hash` is "
               "the symbol table's FNV-1a alone, `late hash` the same with its loads sent only once the "
               "length is returned: ours over the fastest exact peer under each (a way with such stores is "
-              "behind through the first and not through the second). `bytewise` is ours with its result "
+              "behind through the first and not through the second). So it was found: while the zero that "
+              "ends a bare %d's result was stored at an address worked out from the digits' count, `counter "
+              "file.%d` built by GCC 12 stood at 1.5 to 1.9 through the hash and 0.97 through the late one; "
+              "its digits now end with that zero, in stores at their start. `bytewise` is ours with its result "
               "copied a byte at a time into the host's buffer, so that no word store reaches past a byte "
               "the host then reads, over ours, interned and touched (the copy's own cost shows in the "
               "second). The fastest rounds.", "",
