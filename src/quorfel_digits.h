@@ -140,9 +140,11 @@ QUORFEL_ALWAYS_INLINE void store_hex64(char *at, uint64_t u, unsigned n, bool up
 }
 
 // The eight decimal digits of u < 10^8 as one word, the first in its
-// lowest byte.  Each step splits every lane v into q = v / d below and
-// v - q·d above it: (v << w) + q·(1 - d·2^w) is that pair, with one
-// multiply. The multiply-shift pairs divide exactly below 10000 and 100.
+// lowest byte, as store_decimal works them out (see there).  store_decimal
+// keeps those lines in its own body: through this function GCC 12 inlines
+// its callers otherwise, and the floating cases run 1 to 34 instructions
+// more (scripts/bench --counts: fixed_1e308 3277 -> 3311, fixed_1e38 501
+// -> 508).
 QUORFEL_ALWAYS_INLINE uint64_t eight_digits(uint32_t u)
 {
     uint64_t x = ((uint64_t)u << 32) + (u / 10000) * (1 - (10000ull << 32));
@@ -183,7 +185,15 @@ QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
         at += n - 8;
         n = 8;
     }
-    uint64_t x = eight_digits(u) >> (64 - 8 * n);
+    // Each step splits every lane v into q = v / d below and v - q·d above
+    // it: (v << w) + q·(1 - d·2^w) is that pair, with one multiply. The
+    // multiply-shift pairs divide exactly below 10000 and 100.
+    uint64_t x = ((uint64_t)u << 32) + (u / 10000) * (1 - (10000ull << 32));
+    uint64_t high = (x * 10486 >> 20) & 0x0000007f0000007fu;
+    x = (x << 16) + high * (1 - (100ull << 16));
+    high = (x * 103 >> 10) & 0x000f000f000f000fu;
+    x = (x << 8) + high * (1 - (10ull << 8)) + 0x3030303030303030u;
+    x >>= 64 - 8 * n;
     memcpy(at, &x, 8);
 }
 
