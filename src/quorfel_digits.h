@@ -200,12 +200,13 @@ QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
 // Writes the n (0 to 10) decimal digits of u at `at` as store_decimal does,
 // and a zero byte after them, for a result that may end there.  Every store
 // goes to `at` or a constant offset from it, so that its address is known
-// before the digits' count is: a reader of the result (a host's hash) whose
-// loads the processor sends ahead of a store whose address comes later, and
-// that then finds it aliases, starts again, and a result that ends with a
-// store of its own zero at `at + n` costs that.  (Through the stand-in
-// host's bare hash, counter file.%d took 12.0 ns with that store beside
-// to_chars' 8.0, built by GCC 12.)
+// before the digits' count is.  The host reads the result at once, and the
+// processor sends those loads ahead of any store whose address it does not
+// know yet; when that store then writes a byte one of them read, it starts
+// again from that load.  A result ending with a zero stored at `at + n`
+// pays that on every message: through the stand-in host's bare hash,
+// counter file.%d took 12.0 ns so beside to_chars' 8.0 (GCC 12), and takes
+// 6.7 beside 6.9 now.
 QUORFEL_ALWAYS_INLINE void store_decimal_ended(char *at, uint32_t u, unsigned n)
 {
     if (n <= 2) {
