@@ -252,13 +252,27 @@ bool exact(const bench::way &way, const stream &s)
 
 // The hosts around a box: one interns every result, as an outlet's
 // symbol is made; the other only reads its first and last byte.
-// Two more take the interning apart: one only hashes the result's bytes,
-// up to its zero, as the symbol table does first; in the other each value
+// Three more take the interning apart: one only hashes the result's bytes,
+// up to its zero, as the symbol table does first; in another each value
 // passed depends on the first and last byte of the result before it, so
-// that a message costs its latency, from the value to those bytes.
-enum class host { touch, intern, hash, chain };
-const char *const host_names[] = {"touch", "intern", "hash", "chain"};
-constexpr int host_count = 4;
+// that a message costs its latency, from the value to those bytes; the
+// third hashes as the first does, but sends its loads only once the
+// result's length is returned.  The processor sends the plain hash's
+// loads, whose addresses it knows at once, ahead of the formatter's stores
+// whose addresses it does not know yet; where such a store then turns out
+// to write a byte one of them read, it starts again from that load.  A way
+// slower than another through the hash but not through the late hash has
+// such stores.
+enum class host { touch, intern, hash, chain, hash_late };
+const char *const host_names[] = {"touch", "intern", "hash", "chain", "hash_late"};
+constexpr int host_count = 5;
+
+// Zero, but known only once v is: an address it is added to waits for v.
+inline uintptr_t zero_after(uintptr_t v)
+{
+    __asm__("and $0, %0" : "+r"(v));
+    return v;
+}
 
 uintptr_t sink;
 
@@ -285,6 +299,11 @@ __attribute__((noinline)) double run(const bench::way &way, const stream &s)
         } else if (h == host::hash) {
             uint64_t x = 14695981039346656037ull; // FNV-1a, as the stand-in host's table
             for (const char *p = buf; *p; ++p)
+                x = (x ^ (unsigned char)*p) * 1099511628211ull;
+            total += (uintptr_t)x;
+        } else if (h == host::hash_late) {
+            uint64_t x = 14695981039346656037ull;
+            for (const char *p = buf + zero_after(n); *p; ++p)
                 x = (x ^ (unsigned char)*p) * 1099511628211ull;
             total += (uintptr_t)x;
         } else {
@@ -322,7 +341,7 @@ int main(int argc, char **argv)
         return 2;
     }
     int rounds = argc > 1 ? atoi(argv[1]) : 9;
-    bool hosts[host_count] = {true, true, false, false};
+    bool hosts[host_count] = {true, true};
     if (argc > 3)
         for (int h = 0; h < host_count; ++h)
             hosts[h] = strstr(("," + std::string(argv[3]) + ",").c_str(), ("," + std::string(host_names[h]) + ",").c_str());
@@ -356,7 +375,8 @@ int main(int argc, char **argv)
                     double ns = h == 0 ? run<host::touch>(w, s)
                         : h == 1       ? run<host::intern>(w, s)
                         : h == 2       ? run<host::hash>(w, s)
-                                       : run<host::chain>(w, s);
+                        : h == 3       ? run<host::chain>(w, s)
+                                       : run<host::hash_late>(w, s);
                     printf("time\t%s\t%s\t%s\t%d\t%.2f\n", s.name.c_str(), host_names[h], w.name, round, ns);
                 }
             }

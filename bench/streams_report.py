@@ -15,8 +15,9 @@ import sys
 from collections import defaultdict
 
 PEERS = ["snprintf", "stb", "fmt", "to_chars", "fmt_n"]
-# The streams where the interned ratio stood above the formatting-only one.
-GAP_STREAMS = ["beyond 32 bits", "counter", "random 32-bit", "uniform [0,1000) %a", "random bits %a",
+# The streams where the interned ratio stood above the formatting-only one,
+# which scripts/bench runs through the hash hosts too.
+GAP_STREAMS = ["beyond 32 bits", "counter", "random 32-bit", "names", "uniform [0,1000) %a", "random bits %a",
                "uniform [0,1000) %g", "1e-38..1e-30 %f", "1e-300..1e-200 %f", "ten boxes"]
 HOSTS = {"touch": "formatting only (the host touches the bytes)",
          "intern": "with every result interned in the host's symbol table"}
@@ -117,24 +118,38 @@ def main():
         lines += table(build, order, exact, times, misses, double)
         lines.append("")
     lines += ["### The interning gap", "",
-              "Ours beside the same result copied a byte at a time into the host's buffer after it is "
-              "made (`ours_bytewise`), so that no word store reaches past a byte the host then reads: "
-              "the fastest round's nanoseconds per message, and bytewise over ours; the copy's own cost "
-              "shows in the touched columns. Below 1.0 with interning while "
-              "above it formatting only would point at the overlapping stores.", "",
-              "| build | stream | ours, interned | bytewise, interned | ratio | ours, touched | bytewise, touched | ratio |",
-              "|---|---|---:|---:|---:|---:|---:|---:|"]
+              "The host's hash reads the result's bytes at addresses it knows at once, so the processor "
+              "sends those loads ahead of the formatter's stores whose addresses it does not know yet; where "
+              "such a store then writes a byte one of them read, it starts again from that load. `hash` is "
+              "the symbol table's FNV-1a alone, `late hash` the same with its loads sent only once the "
+              "length is returned: ours over the fastest exact peer under each (a way with such stores is "
+              "behind through the first and not through the second). So it was found: while the zero that "
+              "ends a bare %d's result was stored at an address worked out from the digits' count, `counter "
+              "file.%d` built by GCC 12 stood at 1.5 to 1.9 through the hash and 0.97 through the late one; "
+              "its digits now end with that zero, in stores at their start. `bytewise` is ours with its result "
+              "copied a byte at a time into the host's buffer, so that no word store reaches past a byte "
+              "the host then reads, over ours, interned and touched (the copy's own cost shows in the "
+              "second). The fastest rounds.", "",
+              "| build | stream | ours / peer, hash | ours / peer, late hash | bytewise / ours, interned "
+              "| bytewise / ours, touched |",
+              "|---|---|---:|---:|---:|---:|"]
     for arg in args:
         build, path = arg.split("=", 1)
         order, exact, times = read(path)
         for s in order:
             if not any(k in s for k in GAP_STREAMS) or not times[(s, "intern", "ours_bytewise")]:
                 continue
-            med = {(h, w): min(times[(s, h, w)]) for h in HOSTS for w in ("ours", "ours_bytewise")}
-            lines.append(f"| {build} | `{s}` | {med[('intern', 'ours')]:.1f} | {med[('intern', 'ours_bytewise')]:.1f} "
-                         f"| {med[('intern', 'ours_bytewise')] / med[('intern', 'ours')]:.2f} "
-                         f"| {med[('touch', 'ours')]:.1f} | {med[('touch', 'ours_bytewise')]:.1f} "
-                         f"| {med[('touch', 'ours_bytewise')] / med[('touch', 'ours')]:.2f} |")
+
+            def over_peer(host):
+                peers = [min(times[(s, host, p)]) for p in PEERS if exact.get((s, p)) and times[(s, host, p)]]
+                ours = times[(s, host, "ours")]
+                return f"{min(ours) / min(peers):.2f}" if ours and peers else "-"
+
+            def bytewise(host):
+                return f"{min(times[(s, host, 'ours_bytewise')]) / min(times[(s, host, 'ours')]):.2f}"
+
+            lines.append(f"| {build} | `{s}` | {over_peer('hash')} | {over_peer('hash_late')} "
+                         f"| {bytewise('intern')} | {bytewise('touch')} |")
     lines.append("")
     if counts:
         got = defaultdict(dict)

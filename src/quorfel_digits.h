@@ -139,6 +139,31 @@ QUORFEL_ALWAYS_INLINE void store_hex64(char *at, uint64_t u, unsigned n, bool up
     }
 }
 
+// The eight decimal digits of u < 10^8 as one word, the first in its
+// lowest byte, as store_decimal works them out (see there).  store_decimal
+// keeps those lines in its own body: through this function GCC 12 inlines
+// its callers otherwise, and the floating cases run 1 to 34 instructions
+// more (scripts/bench --counts: fixed_1e308 3277 -> 3311, fixed_1e38 501
+// -> 508).
+QUORFEL_ALWAYS_INLINE uint64_t eight_digits(uint32_t u)
+{
+    uint64_t x = ((uint64_t)u << 32) + (u / 10000) * (1 - (10000ull << 32));
+    uint64_t high = (x * 10486 >> 20) & 0x0000007f0000007fu;
+    x = (x << 16) + high * (1 - (100ull << 16));
+    high = (x * 103 >> 10) & 0x000f000f000f000fu;
+    return (x << 8) + high * (1 - (10ull << 8)) + 0x3030303030303030u;
+}
+
+// The n (3 or 4) decimal digits of u, from two pairs, the first in the
+// lowest byte.
+QUORFEL_ALWAYS_INLINE uint32_t four_digits(uint32_t u, unsigned n)
+{
+    uint16_t high, low;
+    memcpy(&high, digit_pairs + u / 100 * 2, 2);
+    memcpy(&low, digit_pairs + u % 100 * 2, 2);
+    return (high | (uint32_t)low << 16) >> (32 - 8 * n);
+}
+
 // Writes the n (1 to 10) decimal digits of u at `at`: up to two from a pair, four from two pairs,
 // eight by halving all lanes at once, and the first two of ten by a pair.
 // Zero digits of zero store two bytes, which the bytes after may take.
@@ -150,10 +175,7 @@ QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
         return;
     }
     if (n <= 4) {
-        uint16_t high, low;
-        memcpy(&high, digit_pairs + u / 100 * 2, 2);
-        memcpy(&low, digit_pairs + u % 100 * 2, 2);
-        uint32_t x = (high | (uint32_t)low << 16) >> (32 - 8 * n);
+        uint32_t x = four_digits(u, n);
         memcpy(at, &x, 4);
         return;
     }
@@ -173,6 +195,51 @@ QUORFEL_ALWAYS_INLINE void store_decimal(char *at, uint32_t u, unsigned n)
     x = (x << 8) + high * (1 - (10ull << 8)) + 0x3030303030303030u;
     x >>= 64 - 8 * n;
     memcpy(at, &x, 8);
+}
+
+// Writes the n (0 to 10) decimal digits of u at `at` as store_decimal does,
+// and a zero byte after them, for a result that may end there.  Every store
+// goes to `at` or a constant offset from it, so that its address is known
+// before the digits' count is.  The host reads the result at once, and the
+// processor sends those loads ahead of any store whose address it does not
+// know yet; when that store then writes a byte one of them read, it starts
+// again from that load.  A result ending with a zero stored at `at + n`
+// pays that on every message: through the stand-in host's bare hash,
+// counter file.%d took 12.0 ns so beside to_chars' 8.0 (GCC 12), and takes
+// 6.7 beside 6.9 now.
+QUORFEL_ALWAYS_INLINE void store_decimal_ended(char *at, uint32_t u, unsigned n)
+{
+    if (n <= 2) {
+        // Of a single digit, the pair's second byte; of none, no byte.
+        uint16_t pair;
+        memcpy(&pair, digit_pairs + u * 2, 2);
+        uint32_t x = (uint32_t)pair >> (16 - 8 * n);
+        memcpy(at, &x, 4);
+        return;
+    }
+    if (n <= 4) {
+        uint64_t x = four_digits(u, n); // and four zeros after
+        memcpy(at, &x, 8);
+        return;
+    }
+    if (n <= 8) {
+        const uint32_t zero = 0;
+        uint64_t x = eight_digits(u) >> (64 - 8 * n);
+        memcpy(at, &x, 8);
+        memcpy(at + 8, &zero, 4); // the zero after eight digits
+        return;
+    }
+    // The first one or two digits from a pair, the eight after them in the
+    // rest of the first word and in the second.
+    uint32_t top = u / 100000000;
+    uint64_t rest = eight_digits(u - top * 100000000);
+    unsigned shift = 8 * (n - 8);
+    uint16_t pair;
+    memcpy(&pair, digit_pairs + top * 2, 2);
+    uint64_t first = rest << shift | (uint64_t)pair >> (16 - shift);
+    uint32_t second = (uint32_t)(rest >> (64 - shift));
+    memcpy(at, &first, 8);
+    memcpy(at + 8, &second, 4);
 }
 
 // Writes u as exactly n digits, zeros in front (1 <= n <= 28, u < 10^n), in

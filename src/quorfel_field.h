@@ -42,6 +42,9 @@ struct field
 
 // Writes the digits of a field's body at `at`; up to seven bytes after
 // them may change.  No digits of zero in decimal store two such bytes.
+// `ended`: the decimal digits of a number within 32 bits are followed by a
+// zero byte (store_decimal_ended).
+template <bool ended = false>
 QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
 {
     unsigned n = (unsigned)f.body_len;
@@ -49,6 +52,8 @@ QUORFEL_ALWAYS_INLINE void write_digits(char *at, const field &f)
         // Most numbers' digits are one 32-bit piece.
         if (QUORFEL_RARELY(f.number >> 32 != 0))
             store_decimal64(at, f.number, n);
+        else if (ended)
+            store_decimal_ended(at, (uint32_t)f.number, n);
         else
             store_decimal(at, (uint32_t)f.number, n);
     } else if (n == 0) {

@@ -147,7 +147,7 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) ||
                                (!lean && !quick_fits(f, room))))
                 return nullptr;
-            o = store_field(o, f);
+            o = store_field<lean>(o, f);
             return f.ends ? "" : after;
         });
         if (QUORFEL_RARELY(!next))
@@ -165,8 +165,11 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
         }
         if (!take_field())
             return format_number_from<start::directive>(buf, p, arg.integer, arg.real, o);
+        // A bare %d's digits are followed by a zero byte (store_field<true>),
+        // which ends the result: no store of its own, whose address would
+        // wait for the digits' count.
         if (*p == '\0')
-            return end_result(buf, o);
+            return (size_t)(o - buf);
         if (QUORFEL_RARELY(!take_run()))
             return format_number_from<start::rest>(buf, p, arg.integer, arg.real, o);
         if (*p == '\0')

@@ -45,21 +45,27 @@ QUORFEL_ALWAYS_INLINE void quick_fill(char *o, char c, size_t n)
 QUORFEL_ALWAYS_INLINE bool quick_fits(const field &f, size_t room) { return f.total() + quick_slack <= room; }
 
 // The quick writer: the caller has checked that the field quick_fits at
-// `o`.  Returns the end of the field.
+// `o`.  Returns the end of the field.  `bare`: the caller knows that the
+// field has no padding and no zeros, so that nothing is stored after its
+// body, and the digits of a decimal number within 32 bits are followed by
+// a zero byte, which may end the result.
+template <bool bare = false>
 QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
 {
-    quick_fill(o, ' ', (size_t)f.left);
+    if (!bare)
+        quick_fill(o, ' ', (size_t)f.left);
     o += f.left;
     // Stored whatever its length, unless known here to be empty (a text).
     if (!(__builtin_constant_p(f.head_len) && f.head_len == 0))
         memcpy(o, &f.head, sizeof f.head);
     o += f.head_len;
-    quick_fill(o, '0', (size_t)f.zeros);
+    if (!bare)
+        quick_fill(o, '0', (size_t)f.zeros);
     o += f.zeros;
     size_t n = (size_t)f.body_len;
     QUORFEL_ASSUME(f.base != 0 || f.body != nullptr); // a body is digits or bytes
     if (f.base != 0)
-        write_digits(o, f);
+        write_digits<bare>(o, f);
     else if (f.body_in_scratch && n == 1)
         *o = *f.body; // a byte just stored, read back as it was stored
     else if (f.body_in_scratch && n <= 16)
@@ -67,7 +73,8 @@ QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
     else
         copy_bytes(o, f.body, n); // not a byte past a text's end is read
     o += n;
-    quick_fill(o, ' ', (size_t)f.right);
+    if (!bare)
+        quick_fill(o, ' ', (size_t)f.right);
     return o + f.right;
 }
 

@@ -5,7 +5,8 @@
 // literal text alone, and a sound cut of them (cut_check.h).  The reader:
 // it gives the record that reading every part in turn, plainly, gives.
 // The fields: what the quick way shapes and stores of each conversion is
-// what the careful way shapes and places.  Shared by the test over the case
+// what the careful way shapes and places, and what the bare writer stores
+// of a field without padding or zeros too.  Shared by the test over the case
 // table and the fuzzer.
 #ifndef QUORFEL_TESTS_AGREEMENT_H
 #define QUORFEL_TESTS_AGREEMENT_H
@@ -195,6 +196,21 @@ inline std::string check_fields(const char *format, const quorfel::argument &arg
             if (a != b || quick.ends != careful.ends)
                 return "the conversion at byte " + std::to_string(p - format) + ": the quick way gives \"" + a
                     + "\", the careful way \"" + b + "\"";
+            // A field with neither padding nor zeros, as the lean way stores
+            // a bare %d: the same bytes from the bare writer, at every
+            // alignment, and of the decimal digits of a number within 32
+            // bits a zero byte after them, which may end the result.
+            if (quick.left == 0 && quick.zeros == 0 && quick.right == 0) {
+                for (size_t at = 0; at < 8; ++at) {
+                    memset(out, '*', sizeof out);
+                    char *end = store_field<true>(out + at, quick);
+                    std::string bare(out + at, (size_t)(end - (out + at)));
+                    if (bare != b || (quick.base == 10 && quick.number >> 32 == 0 && *end != '\0'))
+                        return "the conversion at byte " + std::to_string(p - format) + ", stored bare at offset "
+                            + std::to_string(at) + ": \"" + bare + "\"" + (*end != '\0' ? " and no zero after it" : "")
+                            + ", the careful way \"" + b + "\"";
+                }
+            }
         }
         if (d.letter == '\0') // the format ended inside the conversion
             break;
