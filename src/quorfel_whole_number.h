@@ -37,7 +37,7 @@ inline bool whole_below_2_128(uint64_t &m, int &e)
 constexpr size_t whole_digits_size = 39 + 7;
 
 // The digits of a number beyond 64 bits come in pieces of eight, base 10^8.
-constexpr uint64_t eight_digits = 100000000;
+constexpr uint64_t piece_base = 100000000;
 
 // 2^k for k from 0 to 127 in five base-10^8 pieces, the lowest first.
 struct powers_of_two_in_eights
@@ -53,8 +53,8 @@ constexpr powers_of_two_in_eights make_powers_of_two_in_eights()
         uint32_t carry = 0;
         for (int i = 0; i < 5; ++i) {
             uint32_t twice = t.piece[k - 1][i] * 2 + carry;
-            carry = twice >= eight_digits;
-            t.piece[k][i] = twice - (carry ? (uint32_t)eight_digits : 0);
+            carry = twice >= piece_base;
+            t.piece[k][i] = twice - (carry ? (uint32_t)piece_base : 0);
         }
     }
     return t;
@@ -123,13 +123,13 @@ inline unsigned store_whole_decimal(char *at, uint64_t m, int e)
     uint64_t carry = 0;
     for (int i = 0; i < 3; ++i) {
         uint64_t sum = carry + low * low_power[i] + high * high_power[i];
-        piece[i] = (uint32_t)(sum % eight_digits);
-        carry = sum / eight_digits;
+        piece[i] = (uint32_t)(sum % piece_base);
+        carry = sum / piece_base;
     }
     // The digits above those pieces, below 10^15: the terms wrap, their
     // sum does not.
     uint64_t above = carry + low * low_power[3] + high * high_power[3] +
-                     (low * low_power[4] + high * high_power[4]) * eight_digits;
+                     (low * low_power[4] + high * high_power[4]) * piece_base;
     if (above == 0) {
         unsigned n = decimal_length(piece[2]);
         store_decimal(at, piece[2], n);
@@ -144,7 +144,7 @@ inline unsigned store_whole_decimal(char *at, uint64_t m, int e)
     // 1e30 on a mispredicted jump every other message, 35 ns against 28).
     unsigned n = (unsigned)(bit_length(above) * 1233 >> 12);
     n += above >= powers_of_ten[n];
-    store_last_of_sixteen(at, (uint32_t)(above / eight_digits), (uint32_t)(above % eight_digits), n);
+    store_last_of_sixteen(at, (uint32_t)(above / piece_base), (uint32_t)(above % piece_base), n);
     store_decimal(at + n, piece[2], 8);
     store_decimal(at + n + 8, piece[1], 8);
     store_decimal(at + n + 16, piece[0], 8);
