@@ -16,6 +16,7 @@
 #include "quorfel_float_layout.h"
 #include "quorfel_inline.h"
 #include "quorfel_powers_of_two.h"
+#include "quorfel_whole_number.h"
 
 namespace quorfel {
 namespace detail {
@@ -45,9 +46,11 @@ struct decimal_limbs
 // carry, and so stays within 64 bits.
 inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
 {
-    // m in two limbs, doubled s times: below 2^85, it has at most three.
-    uint32_t x[3] = {(uint32_t)(m % limb_base), (uint32_t)(m / limb_base), 0};
-    times_power_of_two(x, 2, (unsigned)e % 32);
+    // m in two limbs, doubled s times: below 2^85, it has three, the top
+    // one zero for most (a carry loop's count mispredicted).
+    unsigned s = (unsigned)e % 32;
+    uint64_t low = (m % limb_base) << s, high = ((m / limb_base) << s) + low / limb_base;
+    uint32_t x[3] = {(uint32_t)(low % limb_base), (uint32_t)(high % limb_base), (uint32_t)(high / limb_base)};
     const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 32];
     int length = powers_of_two.start[e / 32 + 1] - powers_of_two.start[e / 32];
     // Column c adds x[j] * power[c - j] for the three j, the power's limbs
@@ -56,22 +59,27 @@ inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
     b.z = b.r + 1;
     uint64_t carry = 0;
     uint32_t p0 = 0, p1 = 0, p2 = 0;
-    int column = 0;
-    for (; column < length + 2; ++column) {
+    for (int column = 0; column < length; ++column) {
         p2 = p1;
         p1 = p0;
-        p0 = column < length ? power[column] : 0;
+        p0 = power[column];
         uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2;
         b.limb[b.r - column] = (uint32_t)(sum % limb_base);
         carry = sum / limb_base;
     }
-    // The product of three limbs and `length` has at most length + 3.
-    if (carry != 0)
-        b.limb[b.r - column++] = (uint32_t)carry;
-    // The columns past the product's top are zeros.
-    b.a = b.r - column + 1;
-    while (b.limb[b.a] == 0)
-        ++b.a;
+    // The last two columns, past the power's top, and what they carry: the
+    // product of three limbs and `length` has at most length + 3.
+    uint64_t sum = carry + (uint64_t)x[1] * p0 + (uint64_t)x[2] * p1;
+    b.limb[b.r - length] = (uint32_t)(sum % limb_base);
+    sum = sum / limb_base + (uint64_t)x[2] * p0;
+    b.limb[b.r - length - 1] = (uint32_t)(sum % limb_base);
+    b.limb[b.r - length - 2] = (uint32_t)(sum / limb_base);
+    // The power's top limb is not zero, so that at most the three limbs
+    // above `length` are: skipped without a branch, as their count changes
+    // with the value's first digits.
+    b.a = b.r - length - 2;
+    for (int k = 0; k < 3; ++k)
+        b.a += b.limb[b.a] == 0;
     while (b.z > b.a && b.limb[b.z - 1] == 0)
         --b.z;
 }
@@ -294,6 +302,19 @@ struct limb_digits
 
     QUORFEL_ALWAYS_INLINE void put_digits(uint32_t v, unsigned n) const { t.put_decimal(v, n); }
 
+    // The n (1 to 9) digits of a limb's piece v, where the count changes
+    // from one value to the next, as the first limb's does: as the last of
+    // sixteen, with no branch on n, where the room holds them.
+    QUORFEL_ALWAYS_INLINE void put_piece(uint32_t v, unsigned n) const
+    {
+        if (char *at = t.place(16)) {
+            store_last_of_sixteen(at, v / (uint32_t)piece_base, v % (uint32_t)piece_base, n);
+            t.placed(n);
+        } else {
+            put_digits(v, n);
+        }
+    }
+
     // The digits at positions high down to low, zeros outside the limbs.
     void put_run(int64_t high, int64_t low) const
     {
@@ -323,7 +344,7 @@ struct limb_digits
                 v /= (uint32_t)powers_of_ten[last - limb_low];
             if (v >= powers_of_ten[count])
                 v %= (uint32_t)powers_of_ten[count];
-            put_digits(v, count);
+            put_piece(v, count);
             ++i;
             limb_low -= 9;
         }
@@ -339,7 +360,7 @@ struct limb_digits
         i += whole;
         limb_low -= 9 * (int64_t)whole;
         if (limb_low + 8 >= end)
-            put_digits(b.limb[i] / (uint32_t)powers_of_ten[end - limb_low], (unsigned)(limb_low + 8 - end + 1));
+            put_piece(b.limb[i] / (uint32_t)powers_of_ten[end - limb_low], (unsigned)(limb_low + 8 - end + 1));
         if (end > low)
             t.fill('0', (uint64_t)(end - low));
     }
