@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
@@ -16,7 +17,6 @@
 #include "quorfel_float_layout.h"
 #include "quorfel_inline.h"
 #include "quorfel_powers_of_two.h"
-#include "quorfel_whole_number.h"
 
 namespace quorfel {
 namespace detail {
@@ -54,9 +54,12 @@ inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
     const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 32];
     int length = powers_of_two.start[e / 32 + 1] - powers_of_two.start[e / 32];
     // Column c adds x[j] * power[c - j] for the three j, the power's limbs
-    // sliding past them, zeros beyond its ends.
-    b.r = limb_count - 1;
-    b.z = b.r + 1;
+    // sliding past them, zeros beyond its ends.  The limbs go down through
+    // a pointer and the ends are kept in locals, so that the limbs' stores
+    // are not taken to change b.r, which clang 14 loaded again for every
+    // column.
+    constexpr int units = limb_count - 1;
+    uint32_t *column_limb = b.limb + units;
     uint64_t carry = 0;
     uint32_t p0 = 0, p1 = 0, p2 = 0;
     for (int column = 0; column < length; ++column) {
@@ -64,24 +67,29 @@ inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
         p1 = p0;
         p0 = power[column];
         uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2;
-        b.limb[b.r - column] = (uint32_t)(sum % limb_base);
         carry = sum / limb_base;
+        *column_limb-- = (uint32_t)(sum - carry * limb_base);
     }
     // The last two columns, past the power's top, and what they carry: the
     // product of three limbs and `length` has at most length + 3.
     uint64_t sum = carry + (uint64_t)x[1] * p0 + (uint64_t)x[2] * p1;
-    b.limb[b.r - length] = (uint32_t)(sum % limb_base);
-    sum = sum / limb_base + (uint64_t)x[2] * p0;
-    b.limb[b.r - length - 1] = (uint32_t)(sum % limb_base);
-    b.limb[b.r - length - 2] = (uint32_t)(sum / limb_base);
+    carry = sum / limb_base;
+    column_limb[0] = (uint32_t)(sum - carry * limb_base);
+    sum = carry + (uint64_t)x[2] * p0;
+    carry = sum / limb_base;
+    column_limb[-1] = (uint32_t)(sum - carry * limb_base);
+    column_limb[-2] = (uint32_t)carry;
     // The power's top limb is not zero, so that at most the three limbs
     // above `length` are: skipped without a branch, as their count changes
     // with the value's first digits.
-    b.a = b.r - length - 2;
+    int a = units - length - 2, z = units + 1;
     for (int k = 0; k < 3; ++k)
-        b.a += b.limb[b.a] == 0;
-    while (b.z > b.a && b.limb[b.z - 1] == 0)
-        --b.z;
+        a += b.limb[a] == 0;
+    while (z > a && b.limb[z - 1] == 0)
+        --z;
+    b.a = a;
+    b.r = units;
+    b.z = z;
 }
 
 // A fraction of up to 1074 bits as a binary number in words, each step
@@ -302,13 +310,15 @@ struct limb_digits
 
     QUORFEL_ALWAYS_INLINE void put_digits(uint32_t v, unsigned n) const { t.put_decimal(v, n); }
 
-    // The n (1 to 9) digits of a limb's piece v, where the count changes
-    // from one value to the next, as the first limb's does: as the last of
-    // sixteen, with no branch on n, where the room holds them.
+    // The n (1 to 8) digits of a piece v of a limb that the run starts or
+    // ends inside, whose count changes from one value to the next as the
+    // first limb's does: one word of eight digits shifted past those in
+    // front, with no branch on n, where the room holds it.
     QUORFEL_ALWAYS_INLINE void put_piece(uint32_t v, unsigned n) const
     {
-        if (char *at = t.place(16)) {
-            store_last_of_sixteen(at, v / (uint32_t)piece_base, v % (uint32_t)piece_base, n);
+        if (char *at = t.place(8)) {
+            uint64_t word = eight_digits(v) >> (64 - 8 * n);
+            memcpy(at, &word, 8);
             t.placed(n);
         } else {
             put_digits(v, n);
