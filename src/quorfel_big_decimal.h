@@ -40,45 +40,40 @@ struct decimal_limbs
     int exponent() const { return a < z ? 9 * (r - a) + (int)decimal_length(limb[a]) - 1 : 0; }
 };
 
-// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 32, in
-// up to three limbs, times 2^(e - s) from the table, column by column.  A
-// column adds at most three products of limbs, each below 10^18, and the
-// carry, and so stays within 64 bits.
+// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 11, in
+// two limbs, times 2^(e - s) from the table, column by column.  A column
+// adds two products of limbs, the first below 10^18 and the second, of the
+// high limb below 2^63 / 10^9, below 9.3 * 10^18, and the carry, and so
+// stays within 64 bits.
 inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
 {
-    // m in two limbs, doubled s times: below 2^85, it has three, the top
-    // one zero for most (a carry loop's count mispredicted).
-    unsigned s = (unsigned)e % 32;
-    uint64_t low = (m % limb_base) << s, high = ((m / limb_base) << s) + low / limb_base;
-    uint32_t x[3] = {(uint32_t)(low % limb_base), (uint32_t)(high % limb_base), (uint32_t)(high / limb_base)};
-    const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 32];
-    int length = powers_of_two.start[e / 32 + 1] - powers_of_two.start[e / 32];
-    // Column c adds x[j] * power[c - j] for the three j, the power's limbs
-    // sliding past them, zeros beyond its ends.  The limbs go down through
-    // a pointer and the ends are kept in locals, so that the limbs' stores
-    // are not taken to change b.r, which clang 14 loaded again for every
-    // column.
+    uint64_t x = m << (unsigned)e % binary_power_step;
+    uint64_t x0 = x % limb_base, x1 = x / limb_base;
+    unsigned index = (unsigned)e / binary_power_step;
+    const uint32_t *power = powers_of_two.limb + powers_of_two.start[index];
+    int length = powers_of_two.start[index + 1] - powers_of_two.start[index];
+    // Column c adds x0 * power[c] and x1 * power[c - 1], zeros beyond the
+    // power's ends.  The limbs go down through a pointer and the ends are
+    // kept in locals, so that the limbs' stores are not taken to change
+    // b.r, which clang 14 loaded again for every column.
     constexpr int units = limb_count - 1;
     uint32_t *column_limb = b.limb + units;
     uint64_t carry = 0;
-    uint32_t p0 = 0, p1 = 0, p2 = 0;
+    uint32_t p0 = 0, p1 = 0;
     for (int column = 0; column < length; ++column) {
-        p2 = p1;
         p1 = p0;
         p0 = power[column];
-        uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2;
+        uint64_t sum = carry + x0 * p0 + x1 * p1;
         carry = sum / limb_base;
         *column_limb-- = (uint32_t)(sum - carry * limb_base);
     }
-    // The last two columns, past the power's top, and what they carry: the
-    // product of three limbs and `length` has at most length + 3.
-    uint64_t sum = carry + (uint64_t)x[1] * p0 + (uint64_t)x[2] * p1;
+    // The last column, past the power's top, and what it carries, below
+    // 10^10, in two limbs: the product has at most length + 3.
+    uint64_t sum = carry + x1 * p0;
     carry = sum / limb_base;
     column_limb[0] = (uint32_t)(sum - carry * limb_base);
-    sum = carry + (uint64_t)x[2] * p0;
-    carry = sum / limb_base;
-    column_limb[-1] = (uint32_t)(sum - carry * limb_base);
-    column_limb[-2] = (uint32_t)carry;
+    column_limb[-1] = (uint32_t)(carry % limb_base);
+    column_limb[-2] = (uint32_t)(carry / limb_base);
     // The power's top limb is not zero, so that at most the three limbs
     // above `length` are: skipped without a branch, as their count changes
     // with the value's first digits.

@@ -493,12 +493,12 @@ TEST(ExactDigits, AsTheCarefulConversion)
 }
 
 // The long digit strings, which only the careful conversion writes: whole
-// numbers of up to 309 digits, made as a product with a power 2^(32k), and
+// numbers of up to 309 digits, made as a product with a power 2^(11k), and
 // fractions of up to 1074 decimals, carried out of words of 32 or 64 bits
 // 9 or 18 at a time; each against the C library's text cut at the
 // result's limit.  The values sit at the edges of those steps: every
 // binary exponent with the smallest and the largest significand and one
-// with its last bit set (so each 2^(32k) edge, each word's and every power
+// with its last bit set (so each 2^(11k) edge, each word's and every power
 // of two), the ends of the range, the powers of ten and their neighbours,
 // and random bits.
 std::vector<double> long_digit_values()
