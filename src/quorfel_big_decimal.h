@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "quorfel_clipped_text.h"
 #include "quorfel_digits.h"
@@ -39,41 +40,51 @@ struct decimal_limbs
     int exponent() const { return a < z ? 9 * (r - a) + (int)decimal_length(limb[a]) - 1 : 0; }
 };
 
-// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 32, in
-// up to three limbs, times 2^(e - s) from the table, column by column.  A
-// column adds at most three products of limbs, each below 10^18, and the
-// carry, and so stays within 64 bits.
+// A whole number m * 2^e (m below 2^53, e >= 0): m * 2^s, s = e % 11, in
+// two limbs, times 2^(e - s) from the table, column by column.  A column
+// adds two products of limbs, the first below 10^18 and the second, of the
+// high limb below 2^63 / 10^9, below 9.3 * 10^18, and the carry, and so
+// stays within 64 bits.
 inline void whole_limbs(decimal_limbs &b, uint64_t m, int e)
 {
-    // m in two limbs, doubled s times: below 2^85, it has at most three.
-    uint32_t x[3] = {(uint32_t)(m % limb_base), (uint32_t)(m / limb_base), 0};
-    times_power_of_two(x, 2, (unsigned)e % 32);
-    const uint32_t *power = powers_of_two.limb + powers_of_two.start[e / 32];
-    int length = powers_of_two.start[e / 32 + 1] - powers_of_two.start[e / 32];
-    // Column c adds x[j] * power[c - j] for the three j, the power's limbs
-    // sliding past them, zeros beyond its ends.
-    b.r = limb_count - 1;
-    b.z = b.r + 1;
+    uint64_t x = m << (unsigned)e % binary_power_step;
+    uint64_t x0 = x % limb_base, x1 = x / limb_base;
+    unsigned index = (unsigned)e / binary_power_step;
+    const uint32_t *power = powers_of_two.limb + powers_of_two.start[index];
+    int length = powers_of_two.start[index + 1] - powers_of_two.start[index];
+    // Column c adds x0 * power[c] and x1 * power[c - 1], zeros beyond the
+    // power's ends.  The limbs go down through a pointer and the ends are
+    // kept in locals, so that the limbs' stores are not taken to change
+    // b.r, which clang 14 loaded again for every column.
+    constexpr int units = limb_count - 1;
+    uint32_t *column_limb = b.limb + units;
     uint64_t carry = 0;
-    uint32_t p0 = 0, p1 = 0, p2 = 0;
-    int column = 0;
-    for (; column < length + 2; ++column) {
-        p2 = p1;
+    uint32_t p0 = 0, p1 = 0;
+    for (int column = 0; column < length; ++column) {
         p1 = p0;
-        p0 = column < length ? power[column] : 0;
-        uint64_t sum = carry + (uint64_t)x[0] * p0 + (uint64_t)x[1] * p1 + (uint64_t)x[2] * p2;
-        b.limb[b.r - column] = (uint32_t)(sum % limb_base);
+        p0 = power[column];
+        uint64_t sum = carry + x0 * p0 + x1 * p1;
         carry = sum / limb_base;
+        *column_limb-- = (uint32_t)(sum - carry * limb_base);
     }
-    // The product of three limbs and `length` has at most length + 3.
-    if (carry != 0)
-        b.limb[b.r - column++] = (uint32_t)carry;
-    // The columns past the product's top are zeros.
-    b.a = b.r - column + 1;
-    while (b.limb[b.a] == 0)
-        ++b.a;
-    while (b.z > b.a && b.limb[b.z - 1] == 0)
-        --b.z;
+    // The last column, past the power's top, and what it carries, below
+    // 10^10, in two limbs: the product has at most length + 3.
+    uint64_t sum = carry + x1 * p0;
+    carry = sum / limb_base;
+    column_limb[0] = (uint32_t)(sum - carry * limb_base);
+    column_limb[-1] = (uint32_t)(carry % limb_base);
+    column_limb[-2] = (uint32_t)(carry / limb_base);
+    // The power's top limb is not zero, so that at most the three limbs
+    // above `length` are: skipped without a branch, as their count changes
+    // with the value's first digits.
+    int a = units - length - 2, z = units + 1;
+    for (int k = 0; k < 3; ++k)
+        a += b.limb[a] == 0;
+    while (z > a && b.limb[z - 1] == 0)
+        --z;
+    b.a = a;
+    b.r = units;
+    b.z = z;
 }
 
 // A fraction of up to 1074 bits as a binary number in words, each step
@@ -294,6 +305,21 @@ struct limb_digits
 
     QUORFEL_ALWAYS_INLINE void put_digits(uint32_t v, unsigned n) const { t.put_decimal(v, n); }
 
+    // The n (1 to 8) digits of a piece v of a limb that the run starts or
+    // ends inside, whose count changes from one value to the next as the
+    // first limb's does: one word of eight digits shifted past those in
+    // front, with no branch on n, where the room holds it.
+    QUORFEL_ALWAYS_INLINE void put_piece(uint32_t v, unsigned n) const
+    {
+        if (char *at = t.place(8)) {
+            uint64_t word = eight_digits(v) >> (64 - 8 * n);
+            memcpy(at, &word, 8);
+            t.placed(n);
+        } else {
+            put_digits(v, n);
+        }
+    }
+
     // The digits at positions high down to low, zeros outside the limbs.
     void put_run(int64_t high, int64_t low) const
     {
@@ -323,7 +349,7 @@ struct limb_digits
                 v /= (uint32_t)powers_of_ten[last - limb_low];
             if (v >= powers_of_ten[count])
                 v %= (uint32_t)powers_of_ten[count];
-            put_digits(v, count);
+            put_piece(v, count);
             ++i;
             limb_low -= 9;
         }
@@ -339,7 +365,7 @@ struct limb_digits
         i += whole;
         limb_low -= 9 * (int64_t)whole;
         if (limb_low + 8 >= end)
-            put_digits(b.limb[i] / (uint32_t)powers_of_ten[end - limb_low], (unsigned)(limb_low + 8 - end + 1));
+            put_piece(b.limb[i] / (uint32_t)powers_of_ten[end - limb_low], (unsigned)(limb_low + 8 - end + 1));
         if (end > low)
             t.fill('0', (uint64_t)(end - low));
     }

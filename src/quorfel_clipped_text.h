@@ -36,7 +36,16 @@ public:
 
     void fill(char c, uint64_t n)
     {
-        // Mostly there are none, and then the C library is not called.
+        // A few, as a short precision's zeros, go down as one 16-byte store
+        // where the room holds it, with no call; mostly there are none, and
+        // then the C library is not called either.
+        if (n <= 16 && place(16)) {
+            char run[16];
+            memset(run, c, sizeof run);
+            memcpy(at_ + length_, run, sizeof run);
+            length_ += n;
+            return;
+        }
         if (n != 0 && length_ < room_)
             memset(at_ + length_, c, n < room_ - length_ ? (size_t)n : room_ - (size_t)length_);
         length_ += n;

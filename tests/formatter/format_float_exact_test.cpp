@@ -493,12 +493,12 @@ TEST(ExactDigits, AsTheCarefulConversion)
 }
 
 // The long digit strings, which only the careful conversion writes: whole
-// numbers of up to 309 digits, made as a product with a power 2^(32k), and
+// numbers of up to 309 digits, made as a product with a power 2^(11k), and
 // fractions of up to 1074 decimals, carried out of words of 32 or 64 bits
 // 9 or 18 at a time; each against the C library's text cut at the
 // result's limit.  The values sit at the edges of those steps: every
 // binary exponent with the smallest and the largest significand and one
-// with its last bit set (so each 2^(32k) edge, each word's and every power
+// with its last bit set (so each 2^(11k) edge, each word's and every power
 // of two), the ends of the range, the powers of ten and their neighbours,
 // and random bits.
 std::vector<double> long_digit_values()
@@ -724,6 +724,58 @@ TEST(WholeNumbers, DigitsAsThe128BitInteger)
         char text[quorfel::detail::whole_digits_size];
         unsigned n = quorfel::detail::store_whole_decimal(text, v.first, v.second);
         ASSERT_EQ(std::string(text, n), decimal_of(whole)) << v.first << " * 2^" << v.second;
+    }
+}
+
+// Whole numbers from 2^128 to the largest double, whose digits come from
+// the limbs as one product with a table power of two: at every exponent
+// (each table step's first, last and middle ones among them) with a
+// significand of one bit, of all 53, with the last bit set and random
+// ones, and on either side of each power of ten, where the digits run
+// through a carry across every limb (10^k - 1 is nines).  The texts' first
+// limbs take every length from 1 to 9, whose digits go down without a
+// branch on their count, and the precisions' zeros a short fill and a long
+// one.
+TEST(WholeLimbs, FixedTextsAsTheCLibrary)
+{
+    std::vector<double> values = {DBL_MAX, std::nextafter(DBL_MAX, 0.0), 0x1p+128, 0x1.0000000000001p+128};
+    std::mt19937_64 rng(20270108);
+    for (int e = 128 - 52; e <= 971; ++e)
+        for (uint64_t m : {((uint64_t)1 << 52), ((uint64_t)1 << 53) - 1, ((uint64_t)1 << 52) + 1,
+                 (rng() >> 11) | ((uint64_t)1 << 52)})
+            values.push_back(std::ldexp((double)m, e));
+    for (int k = 39; k <= 308; ++k) {
+        double p = std::pow(10.0, k);
+        for (double x : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)})
+            if (x <= DBL_MAX)
+                values.push_back(x);
+    }
+    bool first_limb_lengths[10] = {};
+    const char *const formats[] = {"%f", "%.2f", "%.0f", "%#.0f", "%.17f", "%-+340.30f", "%0330.1f"};
+    for (double value : values) {
+        if (!(value >= 0x1p+128))
+            continue;
+        first_limb_lengths[(c_library("%.0f", value).size() - 1) % 9 + 1] = true;
+        for (const char *format : formats) {
+            ASSERT_EQ(ours(format, value), cut(c_library(format, value))) << "format \"" << format << "\" with " << value;
+            ASSERT_EQ(ours(format, -value), cut(c_library(format, -value))) << "format \"" << format << "\" with " << -value;
+        }
+    }
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_TRUE(first_limb_lengths[n]) << "no value whose first limb has " << n << " digits";
+}
+
+// A whole number's limbs cut by the limit at every byte: after literal
+// text that leaves less room than a limb's digits, a piece of sixteen or
+// a fill of zeros takes, each piece is cut where the room ends.
+TEST(WholeLimbs, CutAtTheLimitAsTheCLibrary)
+{
+    for (double value : {DBL_MAX, 1e300, std::ldexp(1.0, 130), std::ldexp(9007199254740991.0, 900)}) {
+        std::string text = c_library("%.40f", value);
+        for (size_t before = quorfel::output_limit - text.size() - 20; before < quorfel::output_limit; ++before) {
+            std::string literal(before, 'x');
+            ASSERT_EQ(ours(literal + "%.40f", value), cut(literal + text)) << before << " bytes before " << value;
+        }
     }
 }
 
