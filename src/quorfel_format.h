@@ -173,12 +173,14 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
             // The lean way's one field, a bare %d (a sign and ten digits at
             // most) after a short run at most, surely fits.
             static_assert(short_run + 11 + quick_slack <= output_limit, "room for the lean way's field");
-            // A floating field that needs the careful conversion (%.1100f)
-            // goes on with its record from the quick way of a number beyond
-            // 32 bits, which holds the values whose long texts cost most;
-            // from the usual number's, GCC 12 then lays out every floating
-            // field worse (a bare %a 219 -> 234 instructions a message, %f
-            // of random bits 286 -> 301), and it is read again.
+            // A field that the layout leaves to the careful way (a floating
+            // one that needs the careful conversion, as %.1100f, or one
+            // that quick_beyond_32_field leaves, as %d of 1e20 or %s) goes
+            // on with its record from the quick way of a number beyond 32
+            // bits, which holds the values whose long texts cost most; from
+            // the usual number's, whose fields go on unread, GCC 12 would
+            // lay out every floating field worse (a bare %a 219 -> 234
+            // instructions a message, %f of random bits 286 -> 301).
             if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0)))
                 return beyond_32 ? hand_on_read() : nullptr;
             if (!lean && QUORFEL_RARELY(!quick_fits(f, room)))
