@@ -51,6 +51,25 @@ namespace detail {
 
 static_assert(hex_in_scratch + 8 < scratch_size, "room for %a's text and the zero after it");
 
+// One field of the careful way, of `d`, into `out`.
+QUORFEL_ALWAYS_INLINE void careful_field(sink &out, const directive &d, const argument &arg, char *scratch)
+{
+    field f;
+    shape(f, d, arg, scratch, out.cursor(), out.room());
+    // A field that surely fits goes down through the quick writer, as the
+    // quick way would store it (a field the quick way handed on may be
+    // followed by fields it would have taken), unless its body was made
+    // where the field goes, which only the careful writer, working back to
+    // front, moves into place.
+    if (quick_fits(f, out.room()) && (f.base != 0 || !made_at(f, out.cursor()))) {
+        out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
+        if (f.ends)
+            out.stop();
+        return;
+    }
+    place_field(out, f);
+}
+
 // The careful way, from `p` on, with `len` bytes already written.  Out of
 // line, so that the short formats the quick way finishes need not set up
 // everything it uses.  It takes the argument's parts one by one, so that the
@@ -71,22 +90,23 @@ QUORFEL_NOINLINE size_t format_bounded(char *buf, size_t len, const char *p, con
             d = read;
             return next;
         });
-        field f;
-        shape(f, d, arg, scratch, out.cursor(), out.room());
-        // A field that surely fits goes down through the quick writer, as
-        // the quick way would store it (a field the quick way handed on may
-        // be followed by fields it would have taken), unless its body was
-        // made where the field goes, which only the careful writer, working
-        // back to front, moves into place.
-        if (quick_fits(f, out.room()) && (f.base != 0 || !made_at(f, out.cursor()))) {
-            out.advance((size_t)(store_field(out.cursor(), f) - out.cursor()), false, 0);
-            if (f.ends)
-                out.stop();
-            continue;
-        }
-        place_field(out, f);
+        careful_field(out, d, arg, scratch);
     }
     return out.finish();
+}
+
+// The careful way from a directive `d` that the quick way has read and
+// handed on, the format going on at `next`: it is not read again.
+QUORFEL_NOINLINE size_t format_bounded_from(char *buf, size_t len, const directive &d, const char *next,
+                                            const char *text, int32_t integer, double real)
+{
+    sink out(buf, len);
+    char scratch[scratch_size];
+    careful_field(out, d, argument{text, integer, real}, scratch);
+    // Most formats end with their field: no run to look for after it.
+    if (out.stopped() || *next == '\0')
+        return out.finish();
+    return format_bounded(buf, (size_t)(out.cursor() - buf), next, text, integer, real);
 }
 
 } // namespace detail
@@ -136,16 +156,34 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
     auto take_run = [&]() QUORFEL_INLINE_LAMBDA -> bool {
         return QUORFEL_RARELY(!copy_short(o, p)) ? take_rest() : true;
     };
-    // The directive whose '%' is at `p`; false to hand on there.
+    // The directive whose '%' is at `p`; false to hand on there, unread.
     auto take_field = [&]() QUORFEL_INLINE_LAMBDA -> bool {
         const char *next = read_directive<first>(p + 1, [&](const directive &d, const char *after) QUORFEL_INLINE_LAMBDA -> const char * {
             size_t room = (size_t)(buf + output_limit - o);
+            // Hands the record on as read, with the whole rest of the
+            // format: the careful way's result ends where this one would,
+            // at the zero it stored.  It is given a copy, made on this path
+            // alone, so that the reader's record stays in registers.
+            auto hand_on_read = [&]() QUORFEL_INLINE_LAMBDA -> const char * {
+                directive record = d;
+                o = buf + format_bounded_from(buf, (size_t)(o - buf), record, after, arg.text, arg.integer, arg.real);
+                return "";
+            };
             field f;
             // The lean way's one field, a bare %d (a sign and ten digits at
             // most) after a short run at most, surely fits.
             static_assert(short_run + 11 + quick_slack <= output_limit, "room for the lean way's field");
-            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) ||
-                               (!lean && !quick_fits(f, room))))
+            // A field that the layout leaves to the careful way (a floating
+            // one that needs the careful conversion, as %.1100f, or one
+            // that quick_beyond_32_field leaves, as %d of 1e20 or %s) goes
+            // on with its record from the quick way of a number beyond 32
+            // bits, which holds the values whose long texts cost most; from
+            // the usual number's, whose fields go on unread, GCC 12 would
+            // lay out every floating field worse (a bare %a 219 -> 234
+            // instructions a message, %f of random bits 286 -> 301).
+            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0)))
+                return beyond_32 ? hand_on_read() : nullptr;
+            if (!lean && QUORFEL_RARELY(!quick_fits(f, room)))
                 return nullptr;
             o = store_field<lean>(o, f);
             return f.ends ? "" : after;
