@@ -144,7 +144,8 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
             // The lean way's one field, a bare %d (a sign and ten digits at
             // most) after a short run at most, surely fits.
             static_assert(short_run + 11 + quick_slack <= output_limit, "room for the lean way's field");
-            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0) ||
+            char *place = room >= in_place_room ? o : nullptr;
+            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0, place) ||
                                (!lean && !quick_fits(f, room))))
                 return nullptr;
             o = store_field<lean>(o, f);
