@@ -219,6 +219,8 @@ inline std::string check_fields(const char *format, const quorfel::argument &arg
                 field placed;
                 bool placed_taken = beyond_32 ? shape<true>(placed, d, arg, scratch, nullptr, 0, out + at)
                                               : shape<false>(placed, d, arg, scratch, nullptr, 0, out + at);
+                if (placed_taken && !placed.in_place)
+                    break; // stored as above: the quick writer's own field, which may be padded to the limit
                 std::string in_place = "(not taken)";
                 if (placed_taken)
                     in_place.assign(out + at, (size_t)(store_field(out + at, placed) - (out + at)));
