@@ -57,6 +57,9 @@ struct stream
     std::string name;
     std::vector<const format_case *> boxes; // one a message, in turn
     std::vector<input> values;
+    // Each message's result, stored apart as a symbol's text is: what the
+    // lookup hosts compare the result with.
+    std::vector<std::string> texts;
 };
 
 // The boxes outside cases(), each with a peer's box of its own.
@@ -106,7 +109,7 @@ double random_bits()
 template <class Make>
 stream numbers(std::string name, const format_case *c, Make make)
 {
-    stream s{std::move(name), {}, {}};
+    stream s{std::move(name), {}, {}, {}};
     for (size_t i = 0; i < stream_length; ++i) {
         s.boxes.push_back(c);
         s.values.push_back(input{as_host_number(make(i)), nullptr});
@@ -149,7 +152,7 @@ std::vector<stream> make_streams()
         return rng() & 1 ? -v : v;
     }));
     {
-        stream s{"names of 1-20 bytes %s", {}, {}};
+        stream s{"names of 1-20 bytes %s", {}, {}, {}};
         const format_case *c = box("%s", kind::text);
         for (const std::string &n : names()) {
             s.boxes.push_back(c);
@@ -203,7 +206,7 @@ std::vector<stream> make_streams()
         std::vector<const format_case *> ten;
         for (const auto &m : mixed)
             ten.push_back(box(m.first, m.second));
-        stream s{"ten boxes mixed", {}, {}};
+        stream s{"ten boxes mixed", {}, {}, {}};
         for (size_t i = 0; i < stream_length; ++i) {
             const format_case *c = ten[i % 10];
             s.boxes.push_back(c);
@@ -263,9 +266,16 @@ bool exact(const bench::way &way, const stream &s)
 // to write a byte one of them read, it starts again from that load.  A way
 // slower than another through the hash but not through the late hash has
 // such stores.
-enum class host { touch, intern, hash, chain, hash_late };
-const char *const host_names[] = {"touch", "intern", "hash", "chain", "hash_late"};
-constexpr int host_count = 5;
+// The last two take the table's lookup alone: the result compared, with no
+// hash first, to a stored copy of the same text, by the C library's strcmp
+// (whose first loads are 16 or 32 bytes wide) and a byte at a time.  A load
+// that covers several of the formatter's narrower stores still in flight
+// cannot take its bytes from them and waits until they reach the cache; a
+// way behind through the first and not through the second writes its
+// result so.
+enum class host { touch, intern, hash, chain, hash_late, lookup, lookup_bytes };
+const char *const host_names[] = {"touch", "intern", "hash", "chain", "hash_late", "lookup", "lookup_bytes"};
+constexpr int host_count = 7;
 
 // Zero, but known only once v is: an address it is added to waits for v.
 inline uintptr_t zero_after(uintptr_t v)
@@ -306,6 +316,14 @@ __attribute__((noinline)) double run(const bench::way &way, const stream &s)
             for (const char *p = buf + zero_after(n); *p; ++p)
                 x = (x ^ (unsigned char)*p) * 1099511628211ull;
             total += (uintptr_t)x;
+        } else if (h == host::lookup) {
+            total += (uintptr_t)strcmp(s.texts[i].c_str(), buf);
+        } else if (h == host::lookup_bytes) {
+            const unsigned char *a = (const unsigned char *)s.texts[i].c_str(), *b = (const unsigned char *)buf;
+            size_t k = 0;
+            while (a[k] && a[k] == b[k])
+                ++k;
+            total += (uintptr_t)(a[k] - b[k]);
         } else {
             total += n + (unsigned char)buf[0] + (unsigned char)buf[n - (n != 0)];
         }
@@ -328,6 +346,12 @@ int main(int argc, char **argv)
 {
     bench::make_peer_boxes();
     std::vector<stream> streams = make_streams();
+    for (stream &s : streams)
+        for (size_t i = 0; i < s.values.size(); ++i) {
+            char text[quorfel::output_size];
+            bench::run_snprintf(text, *s.boxes[i], s.values[i]);
+            s.texts.push_back(text);
+        }
     if (argc == 6 && !strcmp(argv[1], "count")) {
         for (const stream &s : streams)
             for (const bench::way *w : timed)
@@ -376,7 +400,9 @@ int main(int argc, char **argv)
                         : h == 1       ? run<host::intern>(w, s)
                         : h == 2       ? run<host::hash>(w, s)
                         : h == 3       ? run<host::chain>(w, s)
-                                       : run<host::hash_late>(w, s);
+                        : h == 4       ? run<host::hash_late>(w, s)
+                        : h == 5       ? run<host::lookup>(w, s)
+                                       : run<host::lookup_bytes>(w, s);
                     printf("time\t%s\t%s\t%s\t%d\t%.2f\n", s.name.c_str(), host_names[h], w.name, round, ns);
                 }
             }

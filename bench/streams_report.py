@@ -18,7 +18,8 @@ PEERS = ["snprintf", "stb", "fmt", "to_chars", "fmt_n"]
 # The streams where the interned ratio stood above the formatting-only one,
 # which scripts/bench runs through the hash hosts too.
 GAP_STREAMS = ["beyond 32 bits", "counter", "random 32-bit", "names", "uniform [0,1000) %a", "random bits %a",
-               "uniform [0,1000) %g", "1e-38..1e-30 %f", "1e-300..1e-200 %f", "ten boxes"]
+               "MIDI 0-127 %a", "uniform [0,1000) %g", "1e-38..1e-30 %f", "1e-38..1e-30 %.2f", "1e-300..1e-200 %f",
+               "ten boxes"]
 HOSTS = {"touch": "formatting only (the host touches the bytes)",
          "intern": "with every result interned in the host's symbol table"}
 
@@ -129,10 +130,30 @@ def main():
               "its digits now end with that zero, in stores at their start. `bytewise` is ours with its result "
               "copied a byte at a time into the host's buffer, so that no word store reaches past a byte "
               "the host then reads, over ours, interned and touched (the copy's own cost shows in the "
-              "second). The fastest rounds.", "",
-              "| build | stream | ours / peer, hash | ours / peer, late hash | bytewise / ours, interned "
-              "| bytewise / ours, touched |",
-              "|---|---|---:|---:|---:|---:|"]
+              "second). `strcmp` and `byte compare` take the table's lookup alone: the result compared, with "
+              "no hash first, to a stored copy of the same text, by the C library's strcmp, whose first "
+              "loads are 32 bytes wide here, and a byte at a time. A load that covers several narrower "
+              "stores still in flight cannot take its bytes from them and waits until they reach the cache: "
+              "a way behind through strcmp and not through the byte compare writes its result so. What they "
+              "showed (GCC and clang, single and double precision, on an AMD EPYC whose strcmp loads 32 "
+              "bytes): through strcmp ours gives back part of its lead on the short texts of %f of values "
+              "below 1e-10 (`1e-38..1e-30 %f`, clang, single: 0.40 touched, 0.70 through strcmp, 0.52 "
+              "through the byte compare): there the host's wide load waits, but those streams stay far "
+              "below 1.0 interned. %a, interned at 1.0 to 1.1 while its floating texts were copied from "
+              "scratch, gave back about 0.15 of its lead through strcmp and the byte compare alike and "
+              "nearly all of it through the hash alone, the late hash as much (1.05 to 1.10): no wide "
+              "load of the host's and no late address. The load that waited was ours: the field's body "
+              "copied from scratch in one 16-byte load over the conversion's narrower stores just made, "
+              "which cannot take its bytes from them and waits until they reach the cache, that is until "
+              "everything before them has finished, the host's hash of the result before too; so the next "
+              "message's text could not be written while the host still worked on the last. Copied a byte "
+              "at a time instead, the hash's ratio fell to 0.98 and the touched one rose to 1.05; its "
+              "padding's stores left out and its ending zero carried by the exponent's store changed "
+              "nothing. A floating field with no width is now made in place, its head stored first and "
+              "the text after it, with no copy. The fastest rounds.", "",
+              "| build | stream | ours / peer, hash | ours / peer, late hash | ours / peer, strcmp "
+              "| ours / peer, byte compare | bytewise / ours, interned | bytewise / ours, touched |",
+              "|---|---|---:|---:|---:|---:|---:|---:|"]
     for arg in args:
         build, path = arg.split("=", 1)
         order, exact, times = read(path)
@@ -149,6 +170,7 @@ def main():
                 return f"{min(times[(s, host, 'ours_bytewise')]) / min(times[(s, host, 'ours')]):.2f}"
 
             lines.append(f"| {build} | `{s}` | {over_peer('hash')} | {over_peer('hash_late')} "
+                         f"| {over_peer('lookup')} | {over_peer('lookup_bytes')} "
                          f"| {bytewise('intern')} | {bytewise('touch')} |")
     lines.append("")
     if counts:

@@ -36,6 +36,7 @@ struct field
     bool body_in_scratch = true; // else a text, not to be read past its end
     uint64_t right = 0;         // spaces after, when left justified
     bool ends = false;          // a zero byte follows the body and ends the text
+    bool in_place = false;      // head and body made where the quick writer puts them
 
     uint64_t total() const { return left + head_len + zeros + body_len + right; }
 };

@@ -181,7 +181,8 @@ QUORFEL_ALWAYS_INLINE size_t quick_way(char (&buf)[output_size], char *o, const 
             // the usual number's, whose fields go on unread, GCC 12 would
             // lay out every floating field worse (a bare %a 219 -> 234
             // instructions a message, %f of random bits 286 -> 301).
-            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0)))
+            char *place = room >= in_place_room ? o : nullptr;
+            if (QUORFEL_RARELY(!shape<beyond_32>(f, d, arg, scratch, nullptr, 0, place)))
                 return beyond_32 ? hand_on_read() : nullptr;
             if (!lean && QUORFEL_RARELY(!quick_fits(f, room)))
                 return nullptr;

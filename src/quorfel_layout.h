@@ -22,9 +22,11 @@ namespace detail {
 // or a number that carries beyond_32_mark under any other conversion; with
 // `beyond_32`, said of an argument that carries it, only for those of its
 // integer conversions that quick_beyond_32_field leaves to the careful way.
+// `place`: where the quick writer will store the field, with
+// in_place_room there, or null.
 template <bool beyond_32 = false>
 QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &arg, char *scratch, char *at,
-                                 size_t room)
+                                 size_t room, char *place = nullptr)
 {
     const letter_info &l = letter_of(d.letter);
     if (l.what == kind::kept) {
@@ -67,7 +69,7 @@ QUORFEL_ALWAYS_INLINE bool shape(field &f, const directive &d, const argument &a
         known_text_field(f, d, scratch, decimal_text(opaque(arg.integer), scratch));
         return true;
     default:
-        return real_field(f, d, arg.real, scratch, at, room);
+        return real_field(f, d, arg.real, scratch, at, room, place);
     }
 }
 

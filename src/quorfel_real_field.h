@@ -40,13 +40,49 @@ QUORFEL_ALWAYS_INLINE void float_field(field &f, const directive &d, const float
     pad(f, d, kind::real, finite);
 }
 
+// The head the exact conversion gives a value with its text, known before
+// it: the sign, then the 0x of %a (the quick writer's agreement with the
+// careful one holds them to be the same).
+QUORFEL_ALWAYS_INLINE float_text head_of(const directive &d, double value)
+{
+    bool hex = float_form_of(d.letter) == float_form::hex;
+    return float_text{0, sign_byte(bits_of(value), positive_sign(d)),
+                      hex ? hex_head(letter_of(d.letter).upper) : (uint16_t)0, hex ? hex_head_length : (uint8_t)0};
+}
+
+// The room a field made in its place needs there: the head's store and
+// the exact conversion's.
+constexpr size_t in_place_room = sizeof(uint32_t) + exact_float_size;
+
 // The floating text, from the exact conversion into scratch or, for what it
 // declines, from the careful one in place at `at` (at most `room` bytes);
 // the quick writer has no place to give (`at` null), and then leaves such a
-// conversion to the careful writer by returning false.
+// conversion to the careful writer by returning false.  Where the quick
+// writer gives the field's `place` (with in_place_room) and no width can
+// pad it, the head is stored there and the text made after it: copied
+// from scratch, its bytes would be read back in one 16-byte load from the
+// conversion's narrower stores just made, which cannot take them from
+// those stores and waits until they reach the cache, that is until all
+// before them, the host's work on the result before, is done (a host that
+// interns every result: %a of a float, 1.02-1.09 -> 0.80-0.93 × the
+// fastest peer with clang).
 QUORFEL_ALWAYS_INLINE bool real_field(field &f, const directive &d, double value, char *scratch, char *at,
-                                      size_t room)
+                                      size_t room, char *place = nullptr)
 {
+    bool in_place = place && d.width == 0;
+    if (in_place) {
+        field head;
+        float_head(head, head_of(d, value));
+        memcpy(place, &head.head, sizeof head.head);
+        char *body = place + head.head_len;
+        float_text text = exact_float(body, opaque(value), d.letter, positive_sign(d), d.hash, d.has_precision,
+                                      d.precision);
+        if (text.length == 0)
+            return false;
+        float_field(f, d, text, body, true);
+        f.in_place = true;
+        return true;
+    }
     // The value is opaque, so that clang 14 splits it where a floating
     // conversion takes it, not before the quick way's loop for every format
     // (a bare %a of a float 266 -> 262 instructions a message, %e of random

@@ -52,6 +52,9 @@ QUORFEL_ALWAYS_INLINE bool quick_fits(const field &f, size_t room) { return f.to
 template <bool bare = false>
 QUORFEL_ALWAYS_INLINE char *store_field(char *o, const field &f)
 {
+    // Made there already (real_field), with nothing around it.
+    if (f.in_place)
+        return o + f.head_len + f.body_len;
     if (!bare)
         quick_fill(o, ' ', (size_t)f.left);
     o += f.left;

@@ -211,6 +211,23 @@ inline std::string check_fields(const char *format, const quorfel::argument &arg
                             + ", the careful way \"" + b + "\"";
                 }
             }
+            // Given its place, as the quick way gives it where the room
+            // allows: the same bytes, at every alignment, over whatever the
+            // result held there.
+            for (size_t at = 0; at < 8; ++at) {
+                memset(out, '*', sizeof out);
+                field placed;
+                bool placed_taken = beyond_32 ? shape<true>(placed, d, arg, scratch, nullptr, 0, out + at)
+                                              : shape<false>(placed, d, arg, scratch, nullptr, 0, out + at);
+                if (placed_taken && !placed.in_place)
+                    break; // stored as above: the quick writer's own field, which may be padded to the limit
+                std::string in_place = "(not taken)";
+                if (placed_taken)
+                    in_place.assign(out + at, (size_t)(store_field(out + at, placed) - (out + at)));
+                if (in_place != b)
+                    return "the conversion at byte " + std::to_string(p - format) + ", made in its place at offset "
+                        + std::to_string(at) + ": \"" + in_place + "\", the careful way \"" + b + "\"";
+            }
         }
         if (d.letter == '\0') // the format ended inside the conversion
             break;
